@@ -1,0 +1,35 @@
+// What tests drive: injected keys and clock, posted window closes, captured message boxes.
+// Other areas add their own headers beside this one (frame capture, sound mixing, virtual pads).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "compat/win/win32.h"
+
+// Test mode: message boxes are recorded and never shown, display pacing is off.
+void CompatTestingEnable();
+bool CompatTestingEnabled();
+
+// Keyboard: while an injected state is set for a virtual key it overrides the real keyboard.
+void TestSetKey(int vKey, bool down);
+void TestReleaseAllKeys();
+
+// Clock: once set, timeGetTime returns the injected value (it wraps like the real one).
+void TestSetClock(DWORD ms);
+void TestAdvanceClock(DWORD ms);
+void TestUseRealClock();
+
+// Window: as if the user closed the window (arrives as WM_CLOSE).
+void TestPostWindowClose();
+
+struct CapturedMessageBox {
+    std::string text;     // UTF-8
+    std::string caption;  // UTF-8
+    UINT type;
+};
+const std::vector<CapturedMessageBox>& TestMessageBoxes();
+void TestClearMessageBoxes();
+
+// Resets the window layer between tests: drops the quit flag, queued messages and the class.
+void TestResetWindowLayer();
