@@ -1,0 +1,2 @@
+// Direct3D 9 on OpenGL: device, textures, states.
+#pragma once

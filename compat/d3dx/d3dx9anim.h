@@ -1,0 +1,2 @@
+// D3DX frame hierarchies and animation.
+#pragma once

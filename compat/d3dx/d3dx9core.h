@@ -1,0 +1,2 @@
+// D3DX sprite and font.
+#pragma once

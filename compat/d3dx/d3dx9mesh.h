@@ -1,0 +1,2 @@
+// D3DX meshes, buffers, intersection, bounding spheres, skin information.
+#pragma once

@@ -1,0 +1,2 @@
+// D3DX texture files.
+#pragma once

@@ -1,0 +1,2 @@
+// DirectInput 8 game pads on SDL joysticks and game controllers.
+#pragma once

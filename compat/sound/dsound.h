@@ -1,0 +1,2 @@
+// DirectSound 8 on an SDL audio mixer.
+#pragma once

@@ -1,0 +1,2 @@
+// winmm buffered file access (RIFF chunks).
+#pragma once

@@ -1,0 +1,2 @@
+// The match step and its controllers.
+#pragma once

@@ -1,0 +1,2 @@
+// Title, option and button-assignment screens.
+#pragma once

@@ -1,0 +1,2 @@
+// Match world and rules.
+#pragma once

@@ -1,0 +1,2 @@
+// The Direct3D device holder and viewports.
+#pragma once

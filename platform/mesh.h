@@ -1,0 +1,2 @@
+// Static meshes and textures.
+#pragma once

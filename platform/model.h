@@ -1,0 +1,2 @@
+// Skinned, animated character models.
+#pragma once

@@ -1,0 +1,2 @@
+// Game pads.
+#pragma once

@@ -1,0 +1,2 @@
+// Wave files and sound voices.
+#pragma once

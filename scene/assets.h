@@ -1,0 +1,2 @@
+// The match's asset holders.
+#pragma once

@@ -1,0 +1,2 @@
+// The match scene and its drawing.
+#pragma once
