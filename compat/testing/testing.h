@@ -23,6 +23,10 @@ void TestUseRealClock();
 // Window: as if the user closed the window (arrives as WM_CLOSE).
 void TestPostWindowClose();
 
+// Idle turns: the hook runs each time PeekMessageA finds no message, just before the loop's scene step
+// (null removes it). Lets a test script keys, clock and closes frame by frame while WinMain runs.
+void TestSetIdleHook(void (*hook)());
+
 struct CapturedMessageBox {
     std::string text;     // UTF-8
     std::string caption;  // UTF-8

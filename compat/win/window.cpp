@@ -49,6 +49,7 @@ signed char g_injectedKeys[256];
 bool g_injectedKeysInit = false;
 bool g_clockInjected = false;
 DWORD g_clock = 0;
+void (*g_idleHook)() = nullptr;
 
 int DummyDesktop;
 int DummyModule;
@@ -188,6 +189,7 @@ BOOL PeekMessageA(LPMSG msg, HWND, UINT, UINT, UINT removeMsg) {
     // Idle: when the last idle turn presented nothing, rest a moment so a waiting scene does not spin a core.
     if (!layer.presentedSinceIdle && !g_testing) std::this_thread::sleep_for(std::chrono::microseconds(500));
     layer.presentedSinceIdle = false;
+    if (g_idleHook) g_idleHook();
     return FALSE;
 }
 
@@ -370,6 +372,8 @@ void TestAdvanceClock(DWORD ms) {
     g_clock += ms;
 }
 void TestUseRealClock() { g_clockInjected = false; }
+
+void TestSetIdleHook(void (*hook)()) { g_idleHook = hook; }
 
 void TestPostWindowClose() {
     MSG m;
