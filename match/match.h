@@ -37,6 +37,9 @@ bool JudgeObject(_OBJECT* TmpObject);
 
 // Puts a new match into its starting state (the match assets must be loaded).
 void Initialize();
+// Tests fix the seed that the set-up otherwise takes from the clock; the second call undoes it.
+void MatchSeedForTesting(unsigned seed);
+void MatchSeedFromClock();
 
 // ---------------------------------------------------------------- character actions
 
