@@ -1,0 +1,437 @@
+// DirectInput 8 game pads on SDL joysticks and game controllers.
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+#include <set>
+#include <vector>
+
+#include "compat/input/dinput.h"
+#include "compat/input/internal.h"
+
+namespace {
+
+GUID MakeGuid(uint32_t d1, uint8_t tag) { return GUID{d1, 0x7d31, 0x4c2a, {0x91, 0x5e, 0x3b, 0x60, 0x2f, 0x88, 0x0c, tag}}; }
+
+}  // namespace
+
+const GUID IID_IDirectInput8A = MakeGuid(0xbf798030, 0x01);
+const GUID IID_IDirectInputDevice8A = MakeGuid(0x54d41080, 0x02);
+const GUID GUID_XAxis = MakeGuid(0xa36d02e0, 0x10);
+const GUID GUID_YAxis = MakeGuid(0xa36d02e1, 0x11);
+const GUID GUID_ZAxis = MakeGuid(0xa36d02e2, 0x12);
+const GUID GUID_RxAxis = MakeGuid(0xa36d02f4, 0x13);
+const GUID GUID_RyAxis = MakeGuid(0xa36d02f5, 0x14);
+const GUID GUID_RzAxis = MakeGuid(0xa36d02e3, 0x15);
+const GUID GUID_Slider = MakeGuid(0xa36d02e4, 0x16);
+const GUID GUID_Button = MakeGuid(0xa36d02f0, 0x17);
+const GUID GUID_POV = MakeGuid(0xa36d02f2, 0x18);
+const GUID DIPROP_RANGE = MakeGuid(0x00000004, 0x20);
+const DIDATAFORMAT c_dfDIJoystick2 = {24, 16, 0x1 /* absolute axes */, sizeof(DIJOYSTATE2), 164, nullptr};
+
+namespace {
+
+// Instance GUIDs carry SDL's instance id of the joystick.
+const GUID kInstanceBase = MakeGuid(0, 0x30);
+
+GUID InstanceGuid(SDL_JoystickID id) {
+    GUID g = kInstanceBase;
+    g.Data1 = uint32_t(id);
+    return g;
+}
+bool InstanceFromGuid(const GUID& g, SDL_JoystickID* id) {
+    GUID base = g;
+    base.Data1 = 0;
+    if (base != kInstanceBase) return false;
+    *id = SDL_JoystickID(g.Data1);
+    return true;
+}
+
+std::mutex g_failMutex;
+std::set<SDL_JoystickID> g_openFails;
+
+bool OpenFails(SDL_JoystickID id) {
+    std::lock_guard<std::mutex> lock(g_failMutex);
+    return g_openFails.count(id) != 0;
+}
+
+// Axis slots of DIJOYSTATE2, by the instance number of the axis object.
+enum Slot { kX, kY, kZ, kRx, kRy, kRz, kSlider0, kSlider1, kSlots };
+const DWORD kSlotOffset[kSlots] = {0, 4, 8, 12, 16, 20, 24, 28};
+const GUID* const kSlotGuid[kSlots] = {&GUID_XAxis, &GUID_YAxis,  &GUID_ZAxis,  &GUID_RxAxis,
+                                       &GUID_RyAxis, &GUID_RzAxis, &GUID_Slider, &GUID_Slider};
+const char* const kSlotName[kSlots] = {"X Axis", "Y Axis", "Z Axis", "X Rotation", "Y Rotation", "Z Rotation",
+                                       "Slider", "Slider"};
+// A raw joystick's SDL axes fill X, Y, Z, Rz first: on most pads the third and fourth axis are the
+// second stick, which the game reads from lZ and lRz.
+const Slot kRawAxisSlot[kSlots] = {kX, kY, kZ, kRz, kRx, kRy, kSlider0, kSlider1};
+
+// The fixed layout of a game controller.
+const SDL_GameControllerButton kPadButtons[] = {
+    SDL_CONTROLLER_BUTTON_A,         SDL_CONTROLLER_BUTTON_B,          SDL_CONTROLLER_BUTTON_X,
+    SDL_CONTROLLER_BUTTON_Y,         SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
+    SDL_CONTROLLER_BUTTON_INVALID,   SDL_CONTROLLER_BUTTON_INVALID,    SDL_CONTROLLER_BUTTON_START,
+    SDL_CONTROLLER_BUTTON_BACK,      SDL_CONTROLLER_BUTTON_LEFTSTICK,  SDL_CONTROLLER_BUTTON_RIGHTSTICK,
+};
+constexpr int kPadButtonCount = 12;
+constexpr int kTriggerDown = 8192;  // a trigger counts as pressed beyond a quarter of its travel
+
+DWORD PovFromHat(Uint8 hat) {
+    switch (hat) {
+        case SDL_HAT_UP: return 0;
+        case SDL_HAT_RIGHTUP: return 4500;
+        case SDL_HAT_RIGHT: return 9000;
+        case SDL_HAT_RIGHTDOWN: return 13500;
+        case SDL_HAT_DOWN: return 18000;
+        case SDL_HAT_LEFTDOWN: return 22500;
+        case SDL_HAT_LEFT: return 27000;
+        case SDL_HAT_LEFTUP: return 31500;
+        default: return 0xFFFFFFFFu;
+    }
+}
+
+// SDL's -32768..32767 to lo..hi, symmetric: both ends of the stick reach both ends of the range.
+LONG ScaleAxis(int v, LONG lo, LONG hi) {
+    double t = v < 0 ? double(v) / 32768.0 : double(v) / 32767.0;
+    double out = double(lo) + (t + 1.0) * 0.5 * (double(hi) - double(lo));
+    return LONG(std::lround(out));
+}
+
+class PadDevice final : public IDirectInputDevice8A {
+public:
+    PadDevice(SDL_GameController* gc, SDL_Joystick* js) : gc_(gc), js_(js) {
+        if (gc_) {
+            axisSlots_ = {kX, kY, kZ, kRz};
+            buttons_ = kPadButtonCount;
+            povs_ = 1;
+        } else {
+            int n = std::min(SDL_JoystickNumAxes(js_), int(kSlots));
+            for (int i = 0; i < n; i++) axisSlots_.push_back(kRawAxisSlot[i]);
+            buttons_ = std::clamp(SDL_JoystickNumButtons(js_), 0, 128);
+            povs_ = std::clamp(SDL_JoystickNumHats(js_), 0, 4);
+        }
+        // DirectInput's own axis range until the owner sets one.
+        for (int s = 0; s < kSlots; s++) {
+            min_[s] = 0;
+            max_[s] = 65535;
+        }
+    }
+    ~PadDevice() override {
+        if (gc_) SDL_GameControllerClose(gc_);
+        else if (js_) SDL_JoystickClose(js_);
+    }
+
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (riid == IID_IDirectInputDevice8A) {
+            AddRef();
+            *ppv = static_cast<IDirectInputDevice8A*>(this);
+            return S_OK;
+        }
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++refs_; }
+    ULONG Release() override {
+        ULONG n = --refs_;
+        if (n == 0) delete this;
+        return n;
+    }
+
+    HRESULT GetCapabilities(LPDIDEVCAPS caps) override {
+        if (!caps || caps->dwSize != sizeof(DIDEVCAPS)) return DIERR_INVALIDPARAM;
+        std::memset(reinterpret_cast<BYTE*>(caps) + sizeof(DWORD), 0, sizeof(DIDEVCAPS) - sizeof(DWORD));
+        caps->dwFlags = Attached() ? DIDC_ATTACHED : 0;
+        caps->dwDevType = gc_ ? DI8DEVTYPE_GAMEPAD : DI8DEVTYPE_JOYSTICK;
+        caps->dwAxes = DWORD(axisSlots_.size());
+        caps->dwButtons = DWORD(buttons_);
+        caps->dwPOVs = DWORD(povs_);
+        return DI_OK;
+    }
+
+    HRESULT EnumObjects(LPDIENUMDEVICEOBJECTSCALLBACKA cb, LPVOID ref, DWORD flags) override {
+        if (!cb) return DIERR_INVALIDPARAM;
+        const DWORD kinds = flags & 0xFF;
+        auto wanted = [&](DWORD kind) { return kinds == DIDFT_ALL || (kinds & kind) != 0; };
+        DIDEVICEOBJECTINSTANCEA obj;
+        auto call = [&](const GUID& type, DWORD ofs, DWORD dwType, const char* name) {
+            std::memset(&obj, 0, sizeof(obj));
+            obj.dwSize = sizeof(obj);
+            obj.guidType = type;
+            obj.dwOfs = ofs;
+            obj.dwType = dwType;
+            std::snprintf(obj.tszName, sizeof(obj.tszName), "%s", name);
+            return cb(&obj, ref) != DIENUM_STOP;
+        };
+        if (wanted(DIDFT_AXIS)) {
+            for (Slot s : axisSlots_)
+                if (!call(*kSlotGuid[s], kSlotOffset[s], DIDFT_ABSAXIS | DIDFT_MAKEINSTANCE(s), kSlotName[s]))
+                    return DI_OK;
+        }
+        if (wanted(DIDFT_BUTTON)) {
+            char name[32];
+            for (int b = 0; b < buttons_; b++) {
+                std::snprintf(name, sizeof(name), "Button %d", b);
+                if (!call(GUID_Button, DWORD(offsetof(DIJOYSTATE2, rgbButtons) + b),
+                          DIDFT_PSHBUTTON | DIDFT_MAKEINSTANCE(b), name))
+                    return DI_OK;
+            }
+        }
+        if (wanted(DIDFT_POV)) {
+            for (int p = 0; p < povs_; p++)
+                if (!call(GUID_POV, DWORD(offsetof(DIJOYSTATE2, rgdwPOV) + 4 * p), DIDFT_POV | DIDFT_MAKEINSTANCE(p),
+                          "Hat Switch"))
+                    return DI_OK;
+        }
+        return DI_OK;
+    }
+
+    HRESULT GetProperty(REFGUID prop, LPDIPROPHEADER hdr) override {
+        int slot;
+        HRESULT hr = RangeTarget(prop, hdr, &slot);
+        if (FAILED(hr)) return hr;
+        if (slot < 0) slot = axisSlots_.empty() ? kX : axisSlots_[0];
+        auto* range = reinterpret_cast<DIPROPRANGE*>(hdr);
+        range->lMin = min_[slot];
+        range->lMax = max_[slot];
+        return DI_OK;
+    }
+
+    HRESULT SetProperty(REFGUID prop, LPCDIPROPHEADER hdr) override {
+        int slot;
+        HRESULT hr = RangeTarget(prop, hdr, &slot);
+        if (FAILED(hr)) return hr;
+        if (acquired_) return DIERR_ACQUIRED;
+        const auto* range = reinterpret_cast<const DIPROPRANGE*>(hdr);
+        if (range->lMin >= range->lMax) return DIERR_INVALIDPARAM;
+        for (Slot s : axisSlots_) {
+            if (slot >= 0 && s != slot) continue;
+            min_[s] = range->lMin;
+            max_[s] = range->lMax;
+        }
+        return DI_OK;
+    }
+
+    HRESULT Acquire() override {
+        if (!formatSet_) return DIERR_INVALIDPARAM;
+        SDL_JoystickUpdate();
+        if (!Attached()) {
+            acquired_ = false;
+            return DIERR_INPUTLOST;
+        }
+        if (acquired_) return S_FALSE;
+        acquired_ = true;
+        return DI_OK;
+    }
+
+    HRESULT Unacquire() override {
+        if (!acquired_) return DI_NOEFFECT;
+        acquired_ = false;
+        return DI_OK;
+    }
+
+    HRESULT GetDeviceState(DWORD cb, LPVOID data) override {
+        if (!data || !formatSet_ || cb != sizeof(DIJOYSTATE2)) return DIERR_INVALIDPARAM;
+        if (!acquired_) return DIERR_NOTACQUIRED;
+        SDL_JoystickUpdate();
+        if (!Attached()) {
+            acquired_ = false;
+            return DIERR_INPUTLOST;
+        }
+        DIJOYSTATE2 st;
+        std::memset(&st, 0, sizeof(st));
+        for (DWORD& pov : st.rgdwPOV) pov = 0xFFFFFFFFu;
+        LONG* slots[kSlots] = {&st.lX, &st.lY, &st.lZ, &st.lRx, &st.lRy, &st.lRz, &st.rglSlider[0], &st.rglSlider[1]};
+        if (gc_) {
+            const SDL_GameControllerAxis axes[4] = {SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY,
+                                                    SDL_CONTROLLER_AXIS_RIGHTX, SDL_CONTROLLER_AXIS_RIGHTY};
+            for (int i = 0; i < 4; i++) {
+                Slot s = axisSlots_[i];
+                *slots[s] = ScaleAxis(SDL_GameControllerGetAxis(gc_, axes[i]), min_[s], max_[s]);
+            }
+            for (int b = 0; b < kPadButtonCount; b++) {
+                bool down;
+                if (b == 6) down = SDL_GameControllerGetAxis(gc_, SDL_CONTROLLER_AXIS_TRIGGERLEFT) > kTriggerDown;
+                else if (b == 7) down = SDL_GameControllerGetAxis(gc_, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > kTriggerDown;
+                else down = SDL_GameControllerGetButton(gc_, kPadButtons[b]) != 0;
+                st.rgbButtons[b] = down ? 0x80 : 0;
+            }
+            Uint8 hat = SDL_HAT_CENTERED;
+            if (SDL_GameControllerGetButton(gc_, SDL_CONTROLLER_BUTTON_DPAD_UP)) hat |= SDL_HAT_UP;
+            if (SDL_GameControllerGetButton(gc_, SDL_CONTROLLER_BUTTON_DPAD_DOWN)) hat |= SDL_HAT_DOWN;
+            if (SDL_GameControllerGetButton(gc_, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) hat |= SDL_HAT_LEFT;
+            if (SDL_GameControllerGetButton(gc_, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) hat |= SDL_HAT_RIGHT;
+            st.rgdwPOV[0] = PovFromHat(hat);
+        } else {
+            for (size_t i = 0; i < axisSlots_.size(); i++) {
+                Slot s = axisSlots_[i];
+                *slots[s] = ScaleAxis(SDL_JoystickGetAxis(js_, int(i)), min_[s], max_[s]);
+            }
+            for (int b = 0; b < buttons_; b++) st.rgbButtons[b] = SDL_JoystickGetButton(js_, b) ? 0x80 : 0;
+            for (int p = 0; p < povs_; p++) st.rgdwPOV[p] = PovFromHat(SDL_JoystickGetHat(js_, p));
+        }
+        std::memcpy(data, &st, sizeof(st));
+        return DI_OK;
+    }
+
+    HRESULT SetDataFormat(LPCDIDATAFORMAT fmt) override {
+        if (!fmt) return DIERR_INVALIDPARAM;
+        if (acquired_) return DIERR_ACQUIRED;
+        if (fmt != &c_dfDIJoystick2 && fmt->dwDataSize != sizeof(DIJOYSTATE2)) return DIERR_INVALIDPARAM;
+        formatSet_ = true;
+        return DI_OK;
+    }
+
+    HRESULT SetCooperativeLevel(HWND, DWORD flags) override {
+        const DWORD excl = flags & (DISCL_EXCLUSIVE | DISCL_NONEXCLUSIVE);
+        const DWORD fore = flags & (DISCL_FOREGROUND | DISCL_BACKGROUND);
+        if (excl == 0 || excl == (DISCL_EXCLUSIVE | DISCL_NONEXCLUSIVE) || fore == 0 ||
+            fore == (DISCL_FOREGROUND | DISCL_BACKGROUND))
+            return DIERR_INVALIDPARAM;
+        return DI_OK;
+    }
+
+    HRESULT Poll() override {
+        if (!acquired_) return DIERR_NOTACQUIRED;
+        SDL_JoystickUpdate();
+        return Attached() ? DI_NOEFFECT : DIERR_INPUTLOST;
+    }
+
+private:
+    bool Attached() const { return js_ && SDL_JoystickGetAttached(js_); }
+
+    // Checks a DIPROP_RANGE request; *slot is the axis slot, or -1 for the whole device.
+    HRESULT RangeTarget(REFGUID prop, LPCDIPROPHEADER hdr, int* slot) const {
+        if (!hdr || hdr->dwHeaderSize != sizeof(DIPROPHEADER)) return DIERR_INVALIDPARAM;
+        if (prop != DIPROP_RANGE) return DIERR_UNSUPPORTED;
+        if (hdr->dwSize != sizeof(DIPROPRANGE)) return DIERR_INVALIDPARAM;
+        *slot = -1;
+        switch (hdr->dwHow) {
+            case DIPH_DEVICE:
+                return hdr->dwObj == 0 ? DI_OK : DIERR_INVALIDPARAM;
+            case DIPH_BYID:
+                if (!(hdr->dwObj & DIDFT_AXIS)) return DIERR_OBJECTNOTFOUND;
+                for (Slot s : axisSlots_)
+                    if (DIDFT_GETINSTANCE(hdr->dwObj) == s) {
+                        *slot = s;
+                        return DI_OK;
+                    }
+                return DIERR_OBJECTNOTFOUND;
+            case DIPH_BYOFFSET:
+                for (Slot s : axisSlots_)
+                    if (hdr->dwObj == kSlotOffset[s]) {
+                        *slot = s;
+                        return DI_OK;
+                    }
+                return DIERR_OBJECTNOTFOUND;
+            default:
+                return DIERR_INVALIDPARAM;
+        }
+    }
+
+    std::atomic<ULONG> refs_{1};
+    SDL_GameController* gc_;
+    SDL_Joystick* js_;
+    std::vector<Slot> axisSlots_;  // by SDL axis order (game controllers: left x/y, right x/y)
+    int buttons_ = 0;
+    int povs_ = 0;
+    LONG min_[kSlots];
+    LONG max_[kSlots];
+    bool formatSet_ = false;
+    bool acquired_ = false;
+};
+
+class DirectInput final : public IDirectInput8A {
+public:
+    DirectInput() = default;
+    ~DirectInput() override { SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER); }
+
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (riid == IID_IDirectInput8A) {
+            AddRef();
+            *ppv = static_cast<IDirectInput8A*>(this);
+            return S_OK;
+        }
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++refs_; }
+    ULONG Release() override {
+        ULONG n = --refs_;
+        if (n == 0) delete this;
+        return n;
+    }
+
+    HRESULT CreateDevice(REFGUID guid, LPDIRECTINPUTDEVICE8A* out, LPUNKNOWN outer) override {
+        if (!out) return DIERR_INVALIDPARAM;
+        *out = nullptr;
+        if (outer) return DIERR_INVALIDPARAM;
+        SDL_JoystickID id;
+        if (!InstanceFromGuid(guid, &id)) return DIERR_DEVICENOTREG;
+        int index = -1;
+        for (int i = 0; i < SDL_NumJoysticks(); i++)
+            if (SDL_JoystickGetDeviceInstanceID(i) == id) index = i;
+        if (index < 0 || OpenFails(id)) return DIERR_DEVICENOTREG;
+        SDL_GameController* gc = nullptr;
+        SDL_Joystick* js = nullptr;
+        if (SDL_IsGameController(index)) {
+            gc = SDL_GameControllerOpen(index);
+            if (gc) js = SDL_GameControllerGetJoystick(gc);
+        }
+        if (!js) js = SDL_JoystickOpen(index);
+        if (!js) return DIERR_DEVICENOTREG;
+        *out = new PadDevice(gc, js);
+        return DI_OK;
+    }
+
+    HRESULT EnumDevices(DWORD devType, LPDIENUMDEVICESCALLBACKA cb, LPVOID ref, DWORD) override {
+        if (!cb) return DIERR_INVALIDPARAM;
+        if (devType != DI8DEVCLASS_ALL && devType != DI8DEVCLASS_GAMECTRL) return DI_OK;
+        SDL_JoystickUpdate();
+        // Every listed joystick is attached; SDL drops a device from its list when it goes.
+        const int n = SDL_NumJoysticks();
+        std::vector<SDL_JoystickID> ids;
+        for (int i = 0; i < n; i++) ids.push_back(SDL_JoystickGetDeviceInstanceID(i));
+        for (int i = 0; i < n; i++) {
+            DIDEVICEINSTANCEA inst;
+            std::memset(&inst, 0, sizeof(inst));
+            inst.dwSize = sizeof(inst);
+            inst.guidInstance = InstanceGuid(ids[size_t(i)]);
+            SDL_JoystickGUID pg = SDL_JoystickGetDeviceGUID(i);
+            std::memcpy(&inst.guidProduct, pg.data, sizeof(GUID));
+            inst.dwDevType = SDL_IsGameController(i) ? DI8DEVTYPE_GAMEPAD : DI8DEVTYPE_JOYSTICK;
+            const char* name = SDL_JoystickNameForIndex(i);
+            std::snprintf(inst.tszInstanceName, sizeof(inst.tszInstanceName), "%s", name ? name : "");
+            std::snprintf(inst.tszProductName, sizeof(inst.tszProductName), "%s", name ? name : "");
+            if (cb(&inst, ref) == DIENUM_STOP) break;
+        }
+        return DI_OK;
+    }
+
+private:
+    std::atomic<ULONG> refs_{1};
+};
+
+}  // namespace
+
+HRESULT DirectInput8Create(HINSTANCE, DWORD, REFIID riidltf, LPVOID* ppvOut, LPUNKNOWN punkOuter) {
+    if (!ppvOut) return DIERR_INVALIDPARAM;
+    *ppvOut = nullptr;
+    if (punkOuter) return DIERR_INVALIDPARAM;
+    if (riidltf != IID_IDirectInput8A) return DIERR_NOINTERFACE;
+    // Pads are read even while another window has the focus.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return DIERR_GENERIC;
+    *ppvOut = static_cast<IDirectInput8A*>(new DirectInput());
+    return DI_OK;
+}
+
+void PadSetOpenFails(int instanceId, bool fails) {
+    std::lock_guard<std::mutex> lock(g_failMutex);
+    if (fails) g_openFails.insert(SDL_JoystickID(instanceId));
+    else g_openFails.erase(SDL_JoystickID(instanceId));
+}

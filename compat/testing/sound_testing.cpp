@@ -1,0 +1,15 @@
+#include "compat/testing/sound_testing.h"
+
+#include <cstddef>
+
+#include "compat/sound/internal.h"
+
+std::vector<int16_t> TestMixSound(int frames) {
+    std::vector<int16_t> out(size_t(frames > 0 ? frames : 0) * 2);
+    if (frames > 0) SoundMixCurrent(out.data(), frames);
+    return out;
+}
+
+void TestSetSoundRealTime(bool on) { SoundSetRealTime(on); }
+void TestSetSoundNoOutput(bool on) { SoundForceNoOutput(on); }
+bool TestSoundHasOutput() { return SoundHasOutput(); }

@@ -1,0 +1,205 @@
+// Wave files and sound voices: the RIFF/WAVE reader, the loader, the voice pools and the player.
+#include "platform/sound.h"
+
+#include <new>
+
+DWORD SFlag;
+
+namespace {
+
+const FOURCC kWave = mmioFOURCC('W', 'A', 'V', 'E');
+const FOURCC kFmt = mmioFOURCC('f', 'm', 't', ' ');
+const FOURCC kData = mmioFOURCC('d', 'a', 't', 'a');
+
+WAVEFORMATEX* NewFormat(size_t extra) {
+    BYTE* block = new (std::nothrow) BYTE[sizeof(WAVEFORMATEX) + extra];
+    return reinterpret_cast<WAVEFORMATEX*>(block);
+}
+
+void FreeFormat(WAVEFORMATEX*& f) {
+    delete[] reinterpret_cast<BYTE*>(f);
+    f = nullptr;
+}
+
+}  // namespace
+
+HRESULT ReadMMIO(HMMIO hmmioIn, MMCKINFO* pckInRIFF, WAVEFORMATEX** ppwfxInfo) {
+    *ppwfxInfo = nullptr;
+    if (mmioDescend(hmmioIn, pckInRIFF, nullptr, 0) != 0) return E_FAIL;
+    if (pckInRIFF->ckid != FOURCC_RIFF || pckInRIFF->fccType != kWave) return E_FAIL;
+
+    MMCKINFO ckFmt = {};
+    ckFmt.ckid = kFmt;
+    if (mmioDescend(hmmioIn, &ckFmt, pckInRIFF, MMIO_FINDCHUNK) != 0) return E_FAIL;
+    if (ckFmt.cksize < sizeof(PCMWAVEFORMAT)) return E_FAIL;
+
+    PCMWAVEFORMAT pcm;
+    if (mmioRead(hmmioIn, reinterpret_cast<HPSTR>(&pcm), sizeof(pcm)) != LONG(sizeof(pcm))) return E_FAIL;
+
+    if (pcm.wf.wFormatTag == WAVE_FORMAT_PCM) {
+        *ppwfxInfo = NewFormat(0);
+        if (!*ppwfxInfo) return E_FAIL;
+        std::memcpy(*ppwfxInfo, &pcm, sizeof(pcm));
+        (*ppwfxInfo)->cbSize = 0;
+    } else {
+        WORD extra = 0;
+        if (mmioRead(hmmioIn, reinterpret_cast<HPSTR>(&extra), sizeof(extra)) != LONG(sizeof(extra))) return E_FAIL;
+        *ppwfxInfo = NewFormat(extra);
+        if (!*ppwfxInfo) return E_FAIL;
+        std::memcpy(*ppwfxInfo, &pcm, sizeof(pcm));
+        (*ppwfxInfo)->cbSize = extra;
+        HPSTR tail = reinterpret_cast<HPSTR>(*ppwfxInfo) + sizeof(WAVEFORMATEX);
+        if (mmioRead(hmmioIn, tail, extra) != LONG(extra)) {
+            FreeFormat(*ppwfxInfo);
+            return E_FAIL;
+        }
+    }
+
+    if (mmioAscend(hmmioIn, &ckFmt, 0) != 0) {
+        FreeFormat(*ppwfxInfo);
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+HRESULT WaveOpenFile(const char* strFileName, HMMIO* phmmioIn, WAVEFORMATEX** ppwfxInfo, MMCKINFO* pckInRIFF) {
+    HMMIO h = mmioOpenA(strFileName, nullptr, MMIO_ALLOCBUF | MMIO_READ);
+    if (!h) return E_FAIL;
+    HRESULT hr = ReadMMIO(h, pckInRIFF, ppwfxInfo);
+    if (FAILED(hr)) {
+        mmioClose(h, 0);
+        return hr;
+    }
+    *phmmioIn = h;
+    return S_OK;
+}
+
+HRESULT WaveStartDataRead(HMMIO* phmmioIn, MMCKINFO* pckIn, MMCKINFO* pckInRIFF) {
+    // Back to the first sub-chunk behind "WAVE": "fmt " and "data" may come in either order.
+    if (mmioSeek(*phmmioIn, LONG(pckInRIFF->dwDataOffset + sizeof(FOURCC)), SEEK_SET) == -1) return E_FAIL;
+    pckIn->ckid = kData;
+    if (mmioDescend(*phmmioIn, pckIn, pckInRIFF, MMIO_FINDCHUNK) != 0) return E_FAIL;
+    return S_OK;
+}
+
+HRESULT WaveReadFile(HMMIO hmmioIn, UINT cbRead, BYTE* pbDest, MMCKINFO* pckIn, UINT* cbActualRead) {
+    *cbActualRead = 0;
+    MMIOINFO info;
+    if (mmioGetInfo(hmmioIn, &info, 0) != 0) return E_FAIL;
+
+    UINT n = cbRead;
+    if (n > pckIn->cksize) n = pckIn->cksize;
+    pckIn->cksize -= n;
+
+    for (UINT i = 0; i < n; i++) {
+        if (info.pchNext == info.pchEndRead) {
+            if (mmioAdvance(hmmioIn, &info, MMIO_READ) != 0) return E_FAIL;
+            // Still empty after a refill: the file ends inside the chunk.
+            if (info.pchNext == info.pchEndRead) return E_FAIL;
+        }
+        pbDest[i] = BYTE(*info.pchNext);
+        info.pchNext++;
+    }
+
+    if (mmioSetInfo(hmmioIn, &info, 0) != 0) return E_FAIL;
+    *cbActualRead = n;
+    return S_OK;
+}
+
+CWaveSoundRead::CWaveSoundRead() : pwfxInfo(nullptr), hmmioIn(nullptr), ckIn(), ckInRIFF() {}
+
+CWaveSoundRead::~CWaveSoundRead() {
+    Close();
+    FreeFormat(pwfxInfo);
+}
+
+HRESULT CWaveSoundRead::Open(const char* strFilename) {
+    FreeFormat(pwfxInfo);
+    Close();  // a reader opened twice does not keep the first file open
+    HRESULT hr = WaveOpenFile(strFilename, &hmmioIn, &pwfxInfo, &ckInRIFF);
+    if (FAILED(hr)) return hr;
+    return Reset();
+}
+
+HRESULT CWaveSoundRead::Reset() { return WaveStartDataRead(&hmmioIn, &ckIn, &ckInRIFF); }
+
+HRESULT CWaveSoundRead::Read(UINT nSizeToRead, BYTE* pbData, UINT* pnSizeRead) {
+    return WaveReadFile(hmmioIn, nSizeToRead, pbData, &ckIn, pnSizeRead);
+}
+
+HRESULT CWaveSoundRead::Close() {
+    if (hmmioIn) {
+        mmioClose(hmmioIn, 0);
+        hmmioIn = nullptr;
+    }
+    return S_OK;
+}
+
+void LoadWAVE(IDirectSoundBuffer8*& pDSData, const char* fname, IDirectSound8* lpDSound) {
+    CWaveSoundRead reader;
+    // A file that cannot be read, or a format the device refuses, leaves the slot empty.
+    pDSData = nullptr;
+    if (!lpDSound || FAILED(reader.Open(fname))) return;
+
+    DSBUFFERDESC dsbd;
+    std::memset(&dsbd, 0, sizeof(dsbd));
+    dsbd.dwSize = 36;
+    dsbd.dwFlags = DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME | DSBCAPS_GLOBALFOCUS |
+                   DSBCAPS_GETCURRENTPOSITION2;
+    dsbd.dwBufferBytes = reader.ckIn.cksize;
+    dsbd.lpwfxFormat = reader.pwfxInfo;
+    dsbd.guid3DAlgorithm = GUID_NULL;
+
+    IDirectSoundBuffer* first = nullptr;
+    if (FAILED(lpDSound->CreateSoundBuffer(&dsbd, &first, nullptr)) || !first) return;
+    IDirectSoundBuffer8* buffer = nullptr;
+    first->QueryInterface(IID_IDirectSoundBuffer8, reinterpret_cast<void**>(&buffer));
+    first->Release();
+    if (!buffer) return;
+    pDSData = buffer;
+
+    void* p1 = nullptr;
+    void* p2 = nullptr;
+    DWORD n1 = 0, n2 = 0;
+    HRESULT hr = buffer->Lock(0, reader.ckIn.cksize, &p1, &n1, &p2, &n2, 0);
+    if (hr == DSERR_BUFFERLOST) {
+        buffer->Restore();
+        hr = buffer->Lock(0, reader.ckIn.cksize, &p1, &n1, &p2, &n2, 0);
+    }
+    if (FAILED(hr)) return;
+
+    // A file that ends early leaves the rest of the buffer silent.
+    UINT got = 0;
+    reader.Read(n1, static_cast<BYTE*>(p1), &got);
+    if (n2 != 0) reader.Read(n2, static_cast<BYTE*>(p2), &got);
+    buffer->Unlock(p1, n1, p2, n2);
+}
+
+void Make3DSoundArray(IDirectSoundBuffer8** MySound, IDirectSound8* Tmp3DS, int32_t ArrayNum) {
+    IDirectSoundBuffer8* original = MySound[0];
+    // An empty slot stays an empty pool.
+    if (!original || !Tmp3DS || ArrayNum < 1) return;
+    for (int32_t i = 0; i < ArrayNum; i++) {
+        // Slot 0 receives the first duplicate; the later ones are made from it.
+        IDirectSoundBuffer8* source = i == 0 ? original : MySound[0];
+        IDirectSoundBuffer* dup = nullptr;
+        IDirectSoundBuffer8* voice = nullptr;
+        if (source && SUCCEEDED(Tmp3DS->DuplicateSoundBuffer(source, &dup)) && dup) {
+            dup->QueryInterface(IID_IDirectSoundBuffer8, reinterpret_cast<void**>(&voice));
+            dup->Release();
+        }
+        MySound[i] = voice;
+    }
+    original->Release();
+}
+
+void MyPlaySound(IDirectSoundBuffer8** MySound, int32_t ArrayNum) {
+    for (int32_t i = 0; i < ArrayNum; i++) {
+        if (!MySound[i]) continue;
+        MySound[i]->GetStatus(&SFlag);
+        if (!(SFlag & DSBSTATUS_PLAYING)) {
+            MySound[i]->Play(0, 0, 0);
+            return;
+        }
+    }
+}

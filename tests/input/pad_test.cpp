@@ -1,0 +1,260 @@
+// Game pads through SDL virtual joysticks: finding up to two pads, the axis range, the button bytes,
+// the d-pad, and a pad pulled out at run time.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "app/game.h"
+#include "compat/testing/pad_testing.h"
+#include "platform/pad.h"
+
+namespace {
+
+class PadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestDetachAllPads();
+        PadNo = UsedPadNo = NowPadNo = 0;
+        pJoyDevice[0] = pJoyDevice[1] = nullptr;
+        ASSERT_EQ(DI_OK, DirectInput8Create(nullptr, DIRECTINPUT_VERSION, IID_IDirectInput8A,
+                                            reinterpret_cast<void**>(&pDinput), nullptr));
+    }
+    void TearDown() override {
+        for (auto& d : pJoyDevice)
+            if (d) {
+                d->Release();
+                d = nullptr;
+            }
+        if (pDinput) pDinput->Release();
+        pDinput = nullptr;
+        TestDetachAllPads();
+    }
+    // Both start-up calls, as the program makes them.
+    void InitBoth() {
+        for (int no = 0; no < 2; no++) JoyWork[no] = InitDinput(nullptr, no) >= 0 ? 1 : 0;
+    }
+    // One frame's reading, as every user of a pad makes it.
+    static HRESULT ReadPad(IDirectInputDevice8A* dev, DIJOYSTATE2* st) {
+        std::memset(st, 0, sizeof(*st));
+        HRESULT hr = dev->Acquire();
+        if (hr == DI_OK || hr == S_FALSE) dev->GetDeviceState(sizeof(DIJOYSTATE2), st);
+        return hr;
+    }
+};
+
+TEST_F(PadTest, NoControllerLeavesBothPadsAbsent) {
+    InitBoth();
+    EXPECT_EQ(0, JoyWork[0]);
+    EXPECT_EQ(0, JoyWork[1]);
+    EXPECT_EQ(nullptr, pJoyDevice[0]);
+    EXPECT_EQ(nullptr, pJoyDevice[1]);
+    EXPECT_EQ(0, PadNo);
+}
+
+TEST_F(PadTest, OneControllerBecomesPadZeroOnly) {
+    ASSERT_GE(TestAttachGamepad(), 0);
+    InitBoth();
+    EXPECT_EQ(1, JoyWork[0]);
+    EXPECT_EQ(0, JoyWork[1]);
+    EXPECT_NE(nullptr, pJoyDevice[0]);
+    EXPECT_EQ(nullptr, pJoyDevice[1]);
+    EXPECT_EQ(1, PadNo);
+}
+
+// Tells the pads apart by the left stick's x position each virtual device holds.
+struct Case {
+    const char* name;
+    int failOpen;      // controller whose device cannot be created, or -1
+    int expectPad0;    // controller that becomes pad 0
+    int expectPad1;
+};
+
+class PadChoiceTest : public PadTest, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(PadChoiceTest, FirstTwoUsableControllersBecomePads) {
+    const Case& c = GetParam();
+    const int16_t x[3] = {-32768, 0, 32767};
+    const LONG expect[3] = {-1000, 0, 1000};
+    int h[3];
+    for (int i = 0; i < 3; i++) {
+        h[i] = TestAttachJoystick(4, 12, 1);
+        ASSERT_GE(h[i], 0);
+        TestSetPadAxis(h[i], 0, x[i]);
+    }
+    if (c.failOpen >= 0) TestSetPadOpenFails(h[c.failOpen], true);
+    InitBoth();
+    ASSERT_EQ(1, JoyWork[0]);
+    ASSERT_EQ(1, JoyWork[1]);
+    EXPECT_EQ(2, PadNo);
+    DIJOYSTATE2 st;
+    ASSERT_GE(ReadPad(pJoyDevice[0], &st), 0);
+    EXPECT_EQ(expect[c.expectPad0], st.lX);
+    ASSERT_GE(ReadPad(pJoyDevice[1], &st), 0);
+    EXPECT_EQ(expect[c.expectPad1], st.lX);
+}
+
+INSTANTIATE_TEST_SUITE_P(Controllers, PadChoiceTest,
+                         ::testing::Values(Case{"ThreeAttached", -1, 0, 1}, Case{"FirstCannotOpen", 0, 1, 2},
+                                           Case{"SecondCannotOpen", 1, 0, 2}),
+                         [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+
+TEST_F(PadTest, GamepadLayoutAndFullRange) {
+    int h = TestAttachGamepad();
+    ASSERT_GE(h, 0);
+    InitBoth();
+    ASSERT_EQ(1, JoyWork[0]);
+    DIJOYSTATE2 st;
+
+    // At rest: every axis 0, no button, d-pad centred.
+    ASSERT_EQ(S_FALSE, ReadPad(pJoyDevice[0], &st));  // acquired at set-up
+    EXPECT_EQ(0, st.lX);
+    EXPECT_EQ(0, st.lY);
+    EXPECT_EQ(0, st.lZ);
+    EXPECT_EQ(0, st.lRz);
+    for (int b = 0; b < 128; b++) EXPECT_EQ(0, st.rgbButtons[b]) << b;
+    EXPECT_EQ(0xFFFFFFFFu, st.rgdwPOV[0]);
+
+    // Full deflection reaches both ends of -1000..1000; left stick to lX/lY, right stick to lZ/lRz.
+    TestSetPadAxis(h, SDL_CONTROLLER_AXIS_LEFTX, -32768);
+    TestSetPadAxis(h, SDL_CONTROLLER_AXIS_LEFTY, 32767);
+    TestSetPadAxis(h, SDL_CONTROLLER_AXIS_RIGHTX, 32767);
+    TestSetPadAxis(h, SDL_CONTROLLER_AXIS_RIGHTY, -32768);
+    ReadPad(pJoyDevice[0], &st);
+    EXPECT_EQ(-1000, st.lX);
+    EXPECT_EQ(1000, st.lY);
+    EXPECT_EQ(1000, st.lZ);
+    EXPECT_EQ(-1000, st.lRz);
+    EXPECT_EQ(0, st.lRx);
+    EXPECT_EQ(0, st.lRy);
+    TestSetPadAxis(h, SDL_CONTROLLER_AXIS_LEFTX, 16384);
+    ReadPad(pJoyDevice[0], &st);
+    EXPECT_EQ(500, st.lX);
+
+    // Buttons: SDL controller button -> the fixed number the game's default table expects.
+    struct {
+        int sdl;
+        int di;
+    } buttons[] = {{SDL_CONTROLLER_BUTTON_A, 0},          {SDL_CONTROLLER_BUTTON_B, 1},
+                   {SDL_CONTROLLER_BUTTON_X, 2},          {SDL_CONTROLLER_BUTTON_Y, 3},
+                   {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 4}, {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 5},
+                   {SDL_CONTROLLER_BUTTON_START, 8},      {SDL_CONTROLLER_BUTTON_BACK, 9},
+                   {SDL_CONTROLLER_BUTTON_LEFTSTICK, 10}, {SDL_CONTROLLER_BUTTON_RIGHTSTICK, 11}};
+    for (auto& b : buttons) {
+        TestSetPadButton(h, b.sdl, true);
+        ReadPad(pJoyDevice[0], &st);
+        for (int i = 0; i < 16; i++) EXPECT_EQ(i == b.di ? 0x80 : 0, st.rgbButtons[i]) << "SDL button " << b.sdl;
+        TestSetPadButton(h, b.sdl, false);
+    }
+    // Triggers are buttons 6 and 7.
+    TestSetPadAxis(h, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);
+    ReadPad(pJoyDevice[0], &st);
+    EXPECT_EQ(0x80, st.rgbButtons[6]);
+    EXPECT_EQ(0, st.rgbButtons[7]);
+    TestSetPadAxis(h, SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768);  // a virtual trigger rests at the low end
+    TestSetPadAxis(h, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+    ReadPad(pJoyDevice[0], &st);
+    EXPECT_EQ(0, st.rgbButtons[6]);
+    EXPECT_EQ(0x80, st.rgbButtons[7]);
+
+    // The d-pad is POV 0, in hundredths of a degree clockwise from up.
+    TestSetPadButton(h, SDL_CONTROLLER_BUTTON_DPAD_DOWN, true);
+    TestSetPadButton(h, SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+    ReadPad(pJoyDevice[0], &st);
+    EXPECT_EQ(22500u, st.rgdwPOV[0]);
+}
+
+TEST_F(PadTest, RawJoystickKeepsSdlOrder) {
+    int h = TestAttachJoystick(6, 16, 1);
+    ASSERT_GE(h, 0);
+    InitBoth();
+    ASSERT_EQ(1, JoyWork[0]);
+    const int16_t v[6] = {-32768, 32767, 16384, -16384, 32767, -32768};
+    for (int a = 0; a < 6; a++) TestSetPadAxis(h, a, v[a]);
+    TestSetPadButton(h, 13, true);
+    TestSetPadHat(h, 0, SDL_HAT_RIGHT);
+    DIJOYSTATE2 st;
+    ReadPad(pJoyDevice[0], &st);
+    // The third and fourth axes are the second stick (lZ, lRz); the rest follow.
+    EXPECT_EQ(-1000, st.lX);
+    EXPECT_EQ(1000, st.lY);
+    EXPECT_EQ(500, st.lZ);
+    EXPECT_EQ(-500, st.lRz);
+    EXPECT_EQ(1000, st.lRx);
+    EXPECT_EQ(-1000, st.lRy);
+    for (int i = 0; i < 16; i++) EXPECT_EQ(i == 13 ? 0x80 : 0, st.rgbButtons[i]) << i;
+    EXPECT_EQ(9000u, st.rgdwPOV[0]);
+}
+
+TEST_F(PadTest, AxisKeepsDeviceRangeUntilSet) {
+    int h = TestAttachJoystick(2, 2, 0);
+    ASSERT_GE(h, 0);
+    IDirectInputDevice8A* dev = nullptr;
+    // Set up by hand without ranges: the device's own range 0..65535 applies.
+    ASSERT_EQ(DI_OK, pDinput->EnumDevices(DI8DEVCLASS_GAMECTRL, EnumJoysticksCallback, nullptr, DIEDFL_ATTACHEDONLY));
+    dev = pJoyDevice[0];
+    ASSERT_NE(nullptr, dev);
+    ASSERT_EQ(DI_OK, dev->SetDataFormat(&c_dfDIJoystick2));
+    TestSetPadAxis(h, 0, 32767);
+    TestSetPadAxis(h, 1, -32768);
+    DIJOYSTATE2 st;
+    ReadPad(dev, &st);
+    EXPECT_EQ(65535, st.lX);
+    EXPECT_EQ(0, st.lY);
+    // A range cannot change while the device is acquired.
+    DIPROPRANGE r = {{sizeof(DIPROPRANGE), sizeof(DIPROPHEADER), DIDFT_ABSAXIS | DIDFT_MAKEINSTANCE(0), DIPH_BYID},
+                     -1000, 1000};
+    EXPECT_EQ(DIERR_ACQUIRED, dev->SetProperty(DIPROP_RANGE, &r.diph));
+    dev->Unacquire();
+    EXPECT_EQ(DI_OK, dev->SetProperty(DIPROP_RANGE, &r.diph));
+    r.diph.dwObj = DIDFT_ABSAXIS | DIDFT_MAKEINSTANCE(5);  // no such axis
+    EXPECT_EQ(DIERR_OBJECTNOTFOUND, dev->SetProperty(DIPROP_RANGE, &r.diph));
+    ReadPad(dev, &st);
+    EXPECT_EQ(1000, st.lX);
+    EXPECT_EQ(0, st.lY);
+}
+
+TEST_F(PadTest, PadPulledOutFailsAcquireAndReadsNothing) {
+    int h0 = TestAttachGamepad();
+    int h1 = TestAttachGamepad();
+    ASSERT_GE(h0, 0);
+    ASSERT_GE(h1, 0);
+    InitBoth();
+    ASSERT_EQ(1, JoyWork[0]);
+    ASSERT_EQ(1, JoyWork[1]);
+    TestSetPadButton(h0, SDL_CONTROLLER_BUTTON_B, true);
+    DIJOYSTATE2 st;
+    ASSERT_GE(ReadPad(pJoyDevice[0], &st), 0);
+    EXPECT_EQ(0x80, st.rgbButtons[1]);
+
+    TestDetachPad(h0);
+    EXPECT_LT(ReadPad(pJoyDevice[0], &st), 0);
+    EXPECT_EQ(0, st.rgbButtons[1]);
+    EXPECT_LT(pJoyDevice[0]->GetDeviceState(sizeof(st), &st), 0);
+    EXPECT_LT(pJoyDevice[0]->Acquire(), 0);  // stays lost
+    // The other pad goes on.
+    TestSetPadAxis(h1, SDL_CONTROLLER_AXIS_LEFTY, -32768);
+    EXPECT_GE(ReadPad(pJoyDevice[1], &st), 0);
+    EXPECT_EQ(-1000, st.lY);
+}
+
+TEST_F(PadTest, DeviceRefusesWrongSizesAndReadsBeforeAcquire) {
+    ASSERT_GE(TestAttachGamepad(), 0);
+    InitBoth();
+    IDirectInputDevice8A* dev = pJoyDevice[0];
+    ASSERT_NE(nullptr, dev);
+    DIDEVCAPS caps = {};
+    caps.dwSize = 40;
+    EXPECT_EQ(DIERR_INVALIDPARAM, dev->GetCapabilities(&caps));
+    caps.dwSize = sizeof(caps);
+    ASSERT_EQ(DI_OK, dev->GetCapabilities(&caps));
+    EXPECT_EQ(4u, caps.dwAxes);
+    EXPECT_EQ(12u, caps.dwButtons);
+    EXPECT_EQ(1u, caps.dwPOVs);
+    DIJOYSTATE2 st;
+    EXPECT_EQ(DIERR_INVALIDPARAM, dev->GetDeviceState(80, &st));
+    dev->Unacquire();
+    EXPECT_EQ(DIERR_NOTACQUIRED, dev->GetDeviceState(sizeof(st), &st));
+    EXPECT_EQ(DI_OK, dev->Acquire());
+    EXPECT_EQ(S_FALSE, dev->Acquire());
+}
+
+}  // namespace
