@@ -1,0 +1,39 @@
+// Links between the device, its resources and the test hooks.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "compat/d3d/d3d9.h"
+
+namespace d3dcompat {
+
+// Size of the back buffer every device renders into.
+constexpr int kBackBufferWidth = 1024;
+constexpr int kBackBufferHeight = 768;
+
+// Counts every live Direct3D object (tests check that a release leaves none behind).
+extern std::atomic<int> g_liveObjects;
+struct LiveCounter {
+    LiveCounter() { g_liveObjects++; }
+    LiveCounter(const LiveCounter&) = delete;
+    LiveCounter& operator=(const LiveCounter&) = delete;
+    ~LiveCounter() { g_liveObjects--; }
+};
+
+// Test hooks read and set by compat/testing/capture.cpp.
+struct DeviceRefusal {
+    D3DDEVTYPE type;
+    DWORD vertexProcessing;  // 0: any
+};
+extern std::vector<DeviceRefusal> g_refusals;
+extern bool g_failCreate;
+extern D3DDEVTYPE g_lastDeviceType;
+extern DWORD g_lastDeviceFlags;
+extern uint64_t g_drawCalls;
+
+// Reads the back buffer of the live device as 0xAARRGGBB, top row first; false without a device.
+bool ReadBackBuffer(std::vector<uint32_t>& pixels);
+
+}  // namespace d3dcompat

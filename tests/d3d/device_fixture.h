@@ -1,0 +1,139 @@
+// A window and a device made as the game makes them, and helpers to probe the captured frame.
+#pragma once
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "compat/d3d/d3d9.h"
+#include "compat/testing/capture.h"
+#include "compat/testing/testing.h"
+
+struct Rgb {
+    int r, g, b;
+};
+
+inline Rgb ToRgb(uint32_t argb) { return {(int)(argb >> 16) & 0xff, (int)(argb >> 8) & 0xff, (int)argb & 0xff}; }
+
+// True when every channel is within tol of the wanted colour.
+inline bool Near(uint32_t argb, Rgb want, int tol = 3) {
+    Rgb c = ToRgb(argb);
+    return std::abs(c.r - want.r) <= tol && std::abs(c.g - want.g) <= tol && std::abs(c.b - want.b) <= tol;
+}
+
+inline std::string Hex(uint32_t v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%08X", v);
+    return buf;
+}
+
+// Vertex layouts the game uses.
+struct ColorVertex {  // XYZ | DIFFUSE
+    float x, y, z;
+    DWORD color;
+};
+struct TexColorVertex {  // XYZ | DIFFUSE | TEX1
+    float x, y, z;
+    DWORD color;
+    float u, v;
+};
+struct LitVertex {  // XYZ | NORMAL
+    float x, y, z;
+    float nx, ny, nz;
+};
+
+class DeviceTest : public ::testing::Test {
+protected:
+    HWND hwnd = nullptr;
+    IDirect3D9* d3d = nullptr;
+    IDirect3DDevice9* dev = nullptr;
+    std::vector<uint32_t> frame;
+
+    static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
+
+    static D3DPRESENT_PARAMETERS GameParameters() {
+        D3DPRESENT_PARAMETERS pp = {};
+        pp.BackBufferWidth = 1024;
+        pp.BackBufferHeight = 768;
+        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+        pp.SwapEffect = D3DSWAPEFFECT_FLIP;
+        pp.EnableAutoDepthStencil = TRUE;
+        pp.AutoDepthStencilFormat = D3DFMT_D16;
+        pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
+        return pp;
+    }
+
+    void MakeWindow() {
+        TestResetWindowLayer();
+        WNDCLASSEXA wc = {sizeof(WNDCLASSEXA), CS_CLASSDC, Proc, 0, 0, GetModuleHandleA(nullptr), nullptr,
+                          nullptr, nullptr, nullptr, "D3DTest", nullptr};
+        RegisterClassExA(&wc);
+        hwnd = CreateWindowExA(0, "D3DTest", "D3DTest", WS_OVERLAPPEDWINDOW, 0, 0, 1024, 768, nullptr, nullptr,
+                               wc.hInstance, nullptr);
+        ASSERT_NE(hwnd, nullptr);
+    }
+
+    void SetUp() override {
+        TestClearDeviceRefusals();
+        TestFailDirect3DCreate(false);
+        MakeWindow();
+        d3d = Direct3DCreate9(D3D_SDK_VERSION);
+        ASSERT_NE(d3d, nullptr);
+        D3DPRESENT_PARAMETERS pp = GameParameters();
+        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev), D3D_OK);
+        ASSERT_NE(dev, nullptr);
+        EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    }
+
+    void TearDown() override {
+        if (dev) {
+            EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR) << "a GL error was left behind";
+            EXPECT_EQ(dev->Release(), 0u);
+        }
+        if (d3d) {
+            EXPECT_EQ(d3d->Release(), 0u);
+        }
+        EXPECT_EQ(TestLiveD3DObjects(), 0);
+        TestResetWindowLayer();
+    }
+
+    void SetViewport(DWORD x, DWORD y, DWORD w, DWORD h) {
+        D3DVIEWPORT9 vp = {x, y, w, h, 0.0f, 1.0f};
+        ASSERT_EQ(dev->SetViewport(&vp), D3D_OK);
+    }
+
+    // Captures the back buffer for the probes below and checks that no GL error is pending.
+    void Capture() {
+        frame = TestReadBackBuffer();
+        ASSERT_EQ(frame.size(), 1024u * 768u);
+        EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    }
+    uint32_t At(int x, int y) const { return frame[(size_t)y * 1024 + x]; }
+    // Every pixel of the rectangle [x1, x2) x [y1, y2) is near the colour.
+    ::testing::AssertionResult Region(int x1, int y1, int x2, int y2, Rgb want, int tol = 3) const {
+        for (int y = y1; y < y2; y++)
+            for (int x = x1; x < x2; x++)
+                if (!Near(At(x, y), want, tol))
+                    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << Hex(At(x, y));
+        return ::testing::AssertionSuccess();
+    }
+
+    // A texture of one colour per quadrant, or solid when all four are equal.
+    IDirect3DTexture9* MakeTexture(UINT w, UINT h, D3DFORMAT fmt, uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br) {
+        IDirect3DTexture9* tex = nullptr;
+        EXPECT_EQ(dev->CreateTexture(w, h, 1, 0, fmt, D3DPOOL_MANAGED, &tex, nullptr), D3D_OK);
+        if (!tex) return nullptr;
+        D3DLOCKED_RECT lr;
+        EXPECT_EQ(tex->LockRect(0, &lr, nullptr, 0), D3D_OK);
+        for (UINT y = 0; y < h; y++) {
+            uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch);
+            for (UINT x = 0; x < w; x++) row[x] = y < h / 2 ? (x < w / 2 ? tl : tr) : (x < w / 2 ? bl : br);
+        }
+        EXPECT_EQ(tex->UnlockRect(0), D3D_OK);
+        return tex;
+    }
+};
