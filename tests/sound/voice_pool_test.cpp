@@ -1,0 +1,179 @@
+// Loading wave files into buffers, voice pools and the player: the lowest silent voice starts, a
+// full pool drops the effect, and a file that cannot be read leaves an empty slot that every
+// function skips.
+#include <gtest/gtest.h>
+
+#include "compat/testing/sound_testing.h"
+#include "platform/sound.h"
+#include "wave_fixtures.h"
+
+using namespace wavefix;
+
+namespace {
+
+class VoicePoolTest : public ::testing::Test {
+protected:
+    IDirectSound8* ds = nullptr;
+    void SetUp() override { ASSERT_EQ(DS_OK, DirectSoundCreate8(nullptr, &ds, nullptr)); }
+    void TearDown() override { ds->Release(); }
+
+    // 16-bit mono 44100 Hz samples 1, 2, 3, ... n.
+    static std::string Samples(int n) {
+        std::string s;
+        for (int i = 1; i <= n; i++) s += U16(uint16_t(i));
+        return s;
+    }
+    std::string File(const std::string& name, int frames) {
+        return Write(name, Riff(Pcm(1, 44100, 16) + Chunk("data", Samples(frames))));
+    }
+    static std::vector<int16_t> Contents(IDirectSoundBuffer8* b) {
+        void *p1, *p2;
+        DWORD n1, n2;
+        EXPECT_EQ(DS_OK, b->Lock(0, 0, &p1, &n1, &p2, &n2, DSBLOCK_ENTIREBUFFER));
+        std::vector<int16_t> v(n1 / 2);
+        std::memcpy(v.data(), p1, v.size() * 2);
+        b->Unlock(p1, n1, p2, n2);
+        return v;
+    }
+    static bool Playing(IDirectSoundBuffer8* b) {
+        DWORD s = 0;
+        b->GetStatus(&s);
+        return (s & DSBSTATUS_PLAYING) != 0;
+    }
+    static DWORD Pos(IDirectSoundBuffer8* b) {
+        DWORD p = 0;
+        b->GetCurrentPosition(&p, nullptr);
+        return p;
+    }
+    static void ReleasePool(IDirectSoundBuffer8** pool, int n) {
+        for (int i = 0; i < n; i++)
+            if (pool[i]) {
+                pool[i]->Release();
+                pool[i] = nullptr;
+            }
+    }
+};
+
+TEST_F(VoicePoolTest, LoadWaveFillsABufferOfTheFilesFormat) {
+    IDirectSoundBuffer8* b = nullptr;
+    std::string path = Write("Load8", Riff(Chunk("data", "\x10\x20\x30\x40") + Pcm(1, 22050, 8)));
+    LoadWAVE(b, path.c_str(), ds);
+    ASSERT_NE(nullptr, b);
+    DWORD f = 0;
+    b->GetFrequency(&f);
+    EXPECT_EQ(22050u, f);
+    void *p1, *p2;
+    DWORD n1, n2;
+    ASSERT_EQ(DS_OK, b->Lock(0, 4, &p1, &n1, &p2, &n2, 0));
+    EXPECT_EQ(std::string("\x10\x20\x30\x40"), std::string(static_cast<char*>(p1), n1));
+    b->Unlock(p1, n1, p2, n2);
+    EXPECT_FALSE(Playing(b));
+    b->Release();
+}
+
+TEST_F(VoicePoolTest, FileEndingInsideItsDataLeavesTheRestSilent) {
+    IDirectSoundBuffer8* b = nullptr;
+    std::string path = Write("Short", Riff(Pcm(1, 44100, 16) + ChunkSized("data", 20, Samples(3))));
+    LoadWAVE(b, path.c_str(), ds);
+    ASSERT_NE(nullptr, b);
+    EXPECT_EQ((std::vector<int16_t>{1, 2, 3, 0, 0, 0, 0, 0, 0, 0}), Contents(b));
+    b->Release();
+}
+
+TEST_F(VoicePoolTest, UnreadableFilesLeaveTheSlotEmpty) {
+    const std::pair<const char*, std::string> files[] = {
+        {"BadTag", Riff(Pcm(1, 44100, 16) + Chunk("data", Samples(4)), "WAVX")},
+        {"NoData", Riff(Pcm(1, 44100, 16))},
+        {"NotPcm", Riff(Chunk("fmt ", Fmt16(2, 1, 22050, 4) + U16(0)) + Chunk("data", Samples(4)))},
+        {"HugeData", Riff(Pcm(1, 44100, 16) + ChunkSized("data", 0xFFFFFFF0u, Samples(4)))},
+    };
+    for (auto& f : files) {
+        IDirectSoundBuffer8* pool[5] = {};
+        pool[0] = reinterpret_cast<IDirectSoundBuffer8*>(0x1);  // whatever the slot held is replaced
+        LoadWAVE(pool[0], Write(f.first, f.second).c_str(), ds);
+        EXPECT_EQ(nullptr, pool[0]) << f.first;
+        Make3DSoundArray(pool, ds, 5);
+        MyPlaySound(pool, 5);
+        for (auto* v : pool) EXPECT_EQ(nullptr, v) << f.first;
+    }
+    IDirectSoundBuffer8* missing = nullptr;
+    LoadWAVE(missing, ".\\Data\\Sound\\no_such_sound.wav", ds);
+    EXPECT_EQ(nullptr, missing);
+}
+
+TEST_F(VoicePoolTest, PoolHoldsDistinctVoicesSharingOneSound) {
+    IDirectSoundBuffer8* pool[5] = {};
+    LoadWAVE(pool[0], File("Pool", 100).c_str(), ds);
+    ASSERT_NE(nullptr, pool[0]);
+    Make3DSoundArray(pool, ds, 5);
+    for (int i = 0; i < 5; i++) {
+        ASSERT_NE(nullptr, pool[i]);
+        for (int j = 0; j < i; j++) EXPECT_NE(pool[i], pool[j]);
+        EXPECT_EQ(Samples(100), std::string(reinterpret_cast<const char*>(Contents(pool[i]).data()), 200));
+    }
+    // Each voice holds exactly one reference (the loaded original is gone).
+    for (int i = 0; i < 5; i++) {
+        EXPECT_EQ(2u, pool[i]->AddRef());
+        EXPECT_EQ(1u, pool[i]->Release());
+    }
+    ReleasePool(pool, 5);
+}
+
+TEST_F(VoicePoolTest, LowestSilentVoiceStartsAndAFullPoolDropsTheEffect) {
+    IDirectSoundBuffer8* pool[5] = {};
+    LoadWAVE(pool[0], File("Busy", 1000).c_str(), ds);
+    Make3DSoundArray(pool, ds, 5);
+    for (int i = 0; i < 5; i++) {
+        MyPlaySound(pool, 5);
+        EXPECT_TRUE(Playing(pool[i])) << i;
+        for (int j = i + 1; j < 5; j++) EXPECT_FALSE(Playing(pool[j])) << j;
+        TestMixSound(10);
+    }
+    // All five play: a sixth request is dropped and restarts nothing.
+    DWORD before[5];
+    for (int i = 0; i < 5; i++) before[i] = Pos(pool[i]);
+    MyPlaySound(pool, 5);
+    EXPECT_TRUE(SFlag & DSBSTATUS_PLAYING);
+    for (int i = 0; i < 5; i++) EXPECT_EQ(before[i], Pos(pool[i])) << i;
+
+    // Voice 2 finishes while 0, 1, 3 and 4 still play: the next request plays voice 2 from its start.
+    pool[2]->SetCurrentPosition(2 * 995);
+    TestMixSound(10);
+    ASSERT_FALSE(Playing(pool[2]));
+    for (int i : {0, 1, 3, 4}) ASSERT_TRUE(Playing(pool[i])) << i;
+    MyPlaySound(pool, 5);
+    EXPECT_TRUE(Playing(pool[2]));
+    EXPECT_EQ(0u, Pos(pool[2]));
+    ReleasePool(pool, 5);
+}
+
+TEST_F(VoicePoolTest, PoolOfOneStillPlayingDoesNothing) {
+    IDirectSoundBuffer8* beep[2] = {};
+    LoadWAVE(beep[0], File("Beep", 1000).c_str(), ds);
+    MyPlaySound(beep, 1);
+    TestMixSound(100);
+    MyPlaySound(beep, 1);
+    EXPECT_EQ(200u, Pos(beep[0]));
+    EXPECT_TRUE(Playing(beep[0]));
+    // The count-down doubles the pitch, then halves it again.
+    DWORD f = 0;
+    beep[0]->GetFrequency(&f);
+    beep[0]->SetFrequency(f * 2);
+    TestMixSound(100);
+    EXPECT_EQ(600u, Pos(beep[0]));
+    beep[0]->Release();
+}
+
+TEST_F(VoicePoolTest, PartlyEmptyPoolSkipsItsEmptySlots) {
+    IDirectSoundBuffer8* pool[3] = {};
+    LoadWAVE(pool[0], File("Partly", 100).c_str(), ds);
+    Make3DSoundArray(pool, ds, 3);
+    pool[0]->Release();
+    pool[0] = nullptr;
+    MyPlaySound(pool, 3);
+    EXPECT_TRUE(Playing(pool[1]));
+    EXPECT_FALSE(Playing(pool[2]));
+    ReleasePool(pool, 3);
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+// Wave files built in memory and written beside the tests, so each case states exactly its bytes.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace wavefix {
+
+inline std::string U16(uint16_t v) { return std::string{char(v & 0xFF), char(v >> 8)}; }
+inline std::string U32(uint32_t v) {
+    return std::string{char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char(v >> 24)};
+}
+// A chunk with its pad byte when the size is odd.
+inline std::string Chunk(const std::string& id, const std::string& body) {
+    std::string s = id + U32(uint32_t(body.size())) + body;
+    if (body.size() & 1) s += '\0';
+    return s;
+}
+// A chunk whose header states `size`, whatever follows.
+inline std::string ChunkSized(const std::string& id, uint32_t size, const std::string& body) {
+    return id + U32(size) + body;
+}
+inline std::string Riff(const std::string& body, const std::string& form = "WAVE", const std::string& tag = "RIFF") {
+    return tag + U32(uint32_t(4 + body.size())) + form + body;
+}
+inline std::string Fmt16(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits) {
+    uint16_t align = uint16_t(channels * bits / 8);
+    return U16(tag) + U16(channels) + U32(rate) + U32(rate * align) + U16(align) + U16(bits);
+}
+inline std::string Pcm(uint16_t channels, uint32_t rate, uint16_t bits) {
+    return Chunk("fmt ", Fmt16(1, channels, rate, bits));
+}
+// n bytes counting up from `first`.
+inline std::string Ramp(size_t n, int first = 1) {
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; i++) s[i] = char((first + int(i)) & 0xFF);
+    return s;
+}
+// Writes bytes to a file named after the running test; returns its name.
+inline std::string Write(const std::string& name, const std::string& bytes) {
+    std::string path = "wavetest_" + name + ".wav";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f) {
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    return path;
+}
+
+}  // namespace wavefix

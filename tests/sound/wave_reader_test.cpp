@@ -1,0 +1,169 @@
+// The wave reader on a table of generated files: chunk order, format variants, pad bytes, extra
+// chunks, and broken files that must be refused without reading past their end.
+#include <gtest/gtest.h>
+
+#include "platform/sound.h"
+#include "wave_fixtures.h"
+
+using namespace wavefix;
+
+namespace {
+
+struct ReaderCase {
+    const char* name;
+    std::string bytes;
+    bool opens;
+    uint16_t tag;
+    uint16_t channels;
+    uint32_t rate;
+    uint16_t bits;
+    uint16_t cbSize;
+    std::string extra;   // the extra format bytes
+    uint32_t dataSize;   // size the "data" chunk states
+    std::string data;    // sample bytes the file really holds
+};
+
+std::vector<ReaderCase> Cases() {
+    const std::string d = Ramp(12);
+    const std::string big = Ramp(20000, 7);  // more than one read window
+    std::vector<ReaderCase> c;
+    auto ok = [&](const char* name, std::string bytes, uint16_t tag, uint16_t ch, uint32_t rate, uint16_t bits,
+                  const std::string& data, uint16_t cb = 0, std::string extra = "") {
+        c.push_back({name, std::move(bytes), true, tag, ch, rate, bits, cb, std::move(extra), uint32_t(data.size()), data});
+    };
+    auto bad = [&](const char* name, std::string bytes) {
+        c.push_back({name, std::move(bytes), false, 0, 0, 0, 0, 0, "", 0, ""});
+    };
+    ok("Stereo16", Riff(Pcm(2, 44100, 16) + Chunk("data", d)), 1, 2, 44100, 16, d);
+    ok("DataBeforeFmt", Riff(Chunk("data", d) + Pcm(2, 44100, 16)), 1, 2, 44100, 16, d);
+    ok("Mono8At22050", Riff(Pcm(1, 22050, 8) + Chunk("data", d)), 1, 1, 22050, 8, d);
+    ok("PcmFmtOf18Bytes", Riff(Chunk("fmt ", Fmt16(1, 1, 44100, 16) + U16(0x7777)) + Chunk("data", d)), 1, 1, 44100,
+       16, d);
+    ok("OddListChunkBeforeData", Riff(Pcm(1, 44100, 16) + Chunk("LIST", "INFOabc") + Chunk("data", d)), 1, 1, 44100,
+       16, d);
+    ok("OddDataChunk", Riff(Pcm(1, 11025, 8) + Chunk("data", Ramp(7)) + Chunk("junk", "x")), 1, 1, 11025, 8, Ramp(7));
+    ok("DataAcrossReadWindows", Riff(Pcm(2, 44100, 16) + Chunk("data", big)), 1, 2, 44100, 16, big);
+    ok("NonPcmNoExtra", Riff(Chunk("fmt ", Fmt16(2, 1, 22050, 4) + U16(0)) + Chunk("data", d)), 2, 1, 22050, 4, d);
+    ok("NonPcmWithExtra", Riff(Chunk("fmt ", Fmt16(2, 1, 22050, 4) + U16(4) + "abcd") + Chunk("data", d)), 2, 1,
+       22050, 4, d, 4, "abcd");
+    // A file that ends inside its data chunk opens; the reads stop at the real end.
+    {
+        std::string bytes = Riff(Pcm(1, 44100, 16) + ChunkSized("data", 100, d));
+        c.push_back({"DataBeyondFile", bytes, true, 1, 1, 44100, 16, 0, "", 100, d});
+    }
+    bad("Missing", "");
+    bad("Empty", std::string());
+    bad("ShortHeader", "RIFF\x10");
+    bad("NotRiff", Riff(Pcm(1, 44100, 16) + Chunk("data", d), "WAVE", "RIFX"));
+    bad("NotWave", Riff(Pcm(1, 44100, 16) + Chunk("data", d), "AVI "));
+    bad("NoFmt", Riff(Chunk("data", d)));
+    bad("FmtUnder16", Riff(Chunk("fmt ", Fmt16(1, 1, 44100, 16).substr(0, 14)) + Chunk("data", d)));
+    bad("NoData", Riff(Pcm(1, 44100, 16) + Chunk("LIST", "INFO")));
+    bad("NonPcmExtraBeyondFile", Riff(Chunk("fmt ", Fmt16(2, 1, 22050, 4) + U16(500) + "ab")));
+    bad("FmtBeyondFile", Riff(ChunkSized("fmt ", 4000, Fmt16(1, 1, 44100, 16))));
+    // The RIFF size bounds the search: a data chunk behind it is not found.
+    {
+        std::string body = Pcm(1, 44100, 16);
+        std::string bytes = "RIFF" + U32(uint32_t(4 + body.size())) + "WAVE" + body + Chunk("data", d);
+        bad("DataOutsideRiff", bytes);
+    }
+    bad("TruncatedFmt", Riff(Pcm(1, 44100, 16)).substr(0, 30));
+    return c;
+}
+
+class WaveReaderTest : public ::testing::TestWithParam<ReaderCase> {};
+
+TEST_P(WaveReaderTest, ReadsOrRefuses) {
+    const ReaderCase& c = GetParam();
+    std::string path = std::string(c.name) == "Missing" ? "wavetest_no_such_file.wav" : Write(c.name, c.bytes);
+    CWaveSoundRead reader;
+    HRESULT hr = reader.Open(path.c_str());
+    if (!c.opens) {
+        EXPECT_EQ(E_FAIL, hr);
+        // Nothing of a refused file stays allocated (checked by the leak checker) or open.
+        return;
+    }
+    ASSERT_EQ(S_OK, hr);
+    ASSERT_NE(nullptr, reader.pwfxInfo);
+    EXPECT_EQ(c.tag, reader.pwfxInfo->wFormatTag);
+    EXPECT_EQ(c.channels, reader.pwfxInfo->nChannels);
+    EXPECT_EQ(c.rate, reader.pwfxInfo->nSamplesPerSec);
+    EXPECT_EQ(c.bits, reader.pwfxInfo->wBitsPerSample);
+    EXPECT_EQ(c.cbSize, reader.pwfxInfo->cbSize);
+    EXPECT_EQ(c.extra, std::string(reinterpret_cast<const char*>(reader.pwfxInfo + 1), c.cbSize));
+    EXPECT_EQ(c.dataSize, reader.ckIn.cksize);
+
+    // Read in uneven pieces, as a locked buffer of two regions would be.
+    std::vector<BYTE> got(c.dataSize + 16, 0xEE);
+    UINT first = c.dataSize / 3 + 1, n1 = 0, n2 = 0;
+    HRESULT r1 = reader.Read(first, got.data(), &n1);
+    HRESULT r2 = reader.Read(c.dataSize - first + 16, got.data() + first, &n2);
+    bool complete = c.data.size() == c.dataSize;
+    if (complete) {
+        EXPECT_EQ(S_OK, r1);
+        EXPECT_EQ(S_OK, r2);
+        EXPECT_EQ(first, n1);
+        EXPECT_EQ(c.dataSize - first, n2);  // lowered to what the chunk has left
+        EXPECT_EQ(c.data, std::string(got.begin(), got.begin() + c.dataSize));
+        EXPECT_EQ(0xEE, got[c.dataSize]);
+    } else {
+        // The bytes the file holds arrive; the read that runs into the end fails.
+        EXPECT_TRUE(FAILED(r1) || FAILED(r2));
+        EXPECT_EQ(c.data, std::string(got.begin(), got.begin() + c.data.size()));
+        EXPECT_EQ(0xEE, got[c.data.size()]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, WaveReaderTest, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<ReaderCase>& i) { return std::string(i.param.name); });
+
+TEST(WaveReader, ResetStartsTheDataAgainAndCloseIsRepeatable) {
+    std::string path = Write("Reset", Riff(Pcm(1, 8000, 8) + Chunk("data", Ramp(10))));
+    CWaveSoundRead reader;
+    ASSERT_EQ(S_OK, reader.Open(path.c_str()));
+    BYTE buf[10];
+    UINT n = 0;
+    ASSERT_EQ(S_OK, reader.Read(4, buf, &n));
+    ASSERT_EQ(S_OK, reader.Reset());
+    EXPECT_EQ(10u, reader.ckIn.cksize);
+    ASSERT_EQ(S_OK, reader.Read(10, buf, &n));
+    EXPECT_EQ(10u, n);
+    EXPECT_EQ(1, buf[0]);
+    EXPECT_EQ(S_OK, reader.Close());
+    EXPECT_EQ(S_OK, reader.Close());
+    EXPECT_EQ(nullptr, reader.hmmioIn);
+}
+
+// The RIFF calls themselves: descend, ascend over a pad byte, seek limits.
+TEST(Mmio, ChunkWalkStaysInsideTheFile) {
+    std::string path = Write("MmioWalk", Riff(Chunk("odd ", "abc") + Chunk("next", "wxyz")));
+    HMMIO h = mmioOpenA(path.c_str(), nullptr, MMIO_ALLOCBUF | MMIO_READ);
+    ASSERT_NE(nullptr, h);
+    MMCKINFO riff = {};
+    ASSERT_EQ(0u, mmioDescend(h, &riff, nullptr, 0));
+    EXPECT_EQ(FOURCC_RIFF, riff.ckid);
+    EXPECT_EQ(mmioFOURCC('W', 'A', 'V', 'E'), riff.fccType);
+    EXPECT_EQ(8u, riff.dwDataOffset);
+    MMCKINFO odd = {};
+    ASSERT_EQ(0u, mmioDescend(h, &odd, &riff, 0));
+    EXPECT_EQ(3u, odd.cksize);
+    ASSERT_EQ(0u, mmioAscend(h, &odd, 0));
+    EXPECT_EQ(LONG(12 + 8 + 4), mmioSeek(h, 0, SEEK_CUR));  // behind the pad byte
+    MMCKINFO next = {};
+    next.ckid = mmioFOURCC('n', 'e', 'x', 't');
+    ASSERT_EQ(0u, mmioDescend(h, &next, &riff, MMIO_FINDCHUNK));
+    char buf[8];
+    EXPECT_EQ(4, mmioRead(h, buf, 8));  // stops at the end of the file
+    EXPECT_EQ(0, mmioRead(h, buf, 8));
+    MMCKINFO none = {};
+    none.ckid = mmioFOURCC('n', 'o', 'n', 'e');
+    mmioSeek(h, 12, SEEK_SET);
+    EXPECT_EQ(UINT(MMIOERR_CHUNKNOTFOUND), mmioDescend(h, &none, &riff, MMIO_FINDCHUNK));
+    LONG size = mmioSeek(h, 0, SEEK_END);
+    EXPECT_EQ(-1, mmioSeek(h, size + 1, SEEK_SET));
+    EXPECT_EQ(-1, mmioSeek(h, -1, SEEK_SET));
+    EXPECT_EQ(0u, mmioClose(h, 0));
+    EXPECT_EQ(nullptr, mmioOpenA(path.c_str(), nullptr, MMIO_WRITE));
+}
+
+}  // namespace
