@@ -67,6 +67,7 @@ struct Case {
     int expectPad0;    // controller that becomes pad 0
     int expectPad1;
 };
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class PadChoiceTest : public PadTest, public ::testing::WithParamInterface<Case> {};
 
@@ -90,6 +91,18 @@ TEST_P(PadChoiceTest, FirstTwoUsableControllersBecomePads) {
     EXPECT_EQ(expect[c.expectPad0], st.lX);
     ASSERT_GE(ReadPad(pJoyDevice[1], &st), 0);
     EXPECT_EQ(expect[c.expectPad1], st.lX);
+}
+
+// Only two pad slots exist: an enumeration after both are taken never stores a third device.
+TEST_F(PadTest, ThirdEnumerationTakesNothing) {
+    for (int i = 0; i < 3; i++) ASSERT_GE(TestAttachJoystick(2, 4, 0), 0);
+    InitBoth();
+    IDirectInputDevice8A* before[2] = {pJoyDevice[0], pJoyDevice[1]};
+    EXPECT_EQ(DI_OK, pDinput->EnumDevices(DI8DEVCLASS_GAMECTRL, EnumJoysticksCallback, nullptr, DIEDFL_ATTACHEDONLY));
+    EXPECT_EQ(before[0], pJoyDevice[0]);
+    EXPECT_EQ(before[1], pJoyDevice[1]);
+    EXPECT_EQ(2, UsedPadNo);
+    EXPECT_EQ(E_FAIL, InitDinput(nullptr, 2));
 }
 
 INSTANTIATE_TEST_SUITE_P(Controllers, PadChoiceTest,

@@ -238,6 +238,7 @@ struct FormatCase {
     DWORD descSize;
     HRESULT expect;
 };
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
 
 class BufferFormatTest : public MixerTest, public ::testing::WithParamInterface<FormatCase> {};
 

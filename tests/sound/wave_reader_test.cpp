@@ -22,6 +22,7 @@ struct ReaderCase {
     uint32_t dataSize;   // size the "data" chunk states
     std::string data;    // sample bytes the file really holds
 };
+void PrintTo(const ReaderCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<ReaderCase> Cases() {
     const std::string d = Ramp(12);
