@@ -170,7 +170,10 @@ void JoyInput(_CHARA* TmpChara, CD3DXObject* CharaSkin, _CAMERA* TmpCamera, int3
 
     // 4. Heading from the main stick, relative to the camera.
     if (moved) {
-        TmpChara->Degree_Y = (int32_t)(atan2((double)js.lX, -(double)js.lY) * 57.29577791868205) + TmpCamera->Degree_Y;
+        // The angle is rounded to single precision before it is cut to whole degrees, so the
+        // straight directions give exactly 90, 180 and 270 (the factor is a little short of 180/pi).
+        TmpChara->Degree_Y =
+            (int32_t)(float)(atan2((double)js.lX, -(double)js.lY) * 57.29577791868205) + TmpCamera->Degree_Y;
         if (TmpChara->Degree_Y > 360) TmpChara->Degree_Y -= 360;
     }
     if (TmpChara->Degree_Y < 0)
