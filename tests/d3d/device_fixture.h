@@ -1,7 +1,6 @@
 // A window and a device made as the game makes them, and helpers to probe the captured frame.
 #pragma once
 
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +11,9 @@
 #include "compat/d3d/d3d9.h"
 #include "compat/testing/capture.h"
 #include "compat/testing/testing.h"
+#include "platform/directx9.h"
+// After the platform headers, which define the calling-convention macros first.
+#include <GL/gl.h>
 
 struct Rgb {
     int r, g, b;
@@ -49,23 +51,12 @@ struct LitVertex {  // XYZ | NORMAL
 class DeviceTest : public ::testing::Test {
 protected:
     HWND hwnd = nullptr;
-    IDirect3D9* d3d = nullptr;
+    CDirectX9& holder = CDirectX9::_CDirectX9_;
     IDirect3DDevice9* dev = nullptr;
+    ID3DXSprite* sprite = nullptr;
     std::vector<uint32_t> frame;
 
     static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
-
-    static D3DPRESENT_PARAMETERS GameParameters() {
-        D3DPRESENT_PARAMETERS pp = {};
-        pp.BackBufferWidth = 1024;
-        pp.BackBufferHeight = 768;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.SwapEffect = D3DSWAPEFFECT_FLIP;
-        pp.EnableAutoDepthStencil = TRUE;
-        pp.AutoDepthStencilFormat = D3DFMT_D16;
-        pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-        return pp;
-    }
 
     void MakeWindow() {
         TestResetWindowLayer();
@@ -77,26 +68,24 @@ protected:
         ASSERT_NE(hwnd, nullptr);
     }
 
+    // The device as the game makes it: the holder's set-up with its fixed state.
     void SetUp() override {
         TestClearDeviceRefusals();
         TestFailDirect3DCreate(false);
         MakeWindow();
-        d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        ASSERT_NE(d3d, nullptr);
-        D3DPRESENT_PARAMETERS pp = GameParameters();
-        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev), D3D_OK);
-        ASSERT_NE(dev, nullptr);
+        holder = CDirectX9();
+        ASSERT_TRUE(holder.InitD3DGraphics(hwnd));
+        dev = holder.lpD3DDevice;
+        sprite = holder.lpSprite;
         EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
     }
 
     void TearDown() override {
         if (dev) {
             EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR) << "a GL error was left behind";
-            EXPECT_EQ(dev->Release(), 0u);
         }
-        if (d3d) {
-            EXPECT_EQ(d3d->Release(), 0u);
-        }
+        holder.Release();
+        holder = CDirectX9();
         EXPECT_EQ(TestLiveD3DObjects(), 0);
         TestResetWindowLayer();
     }
