@@ -1,0 +1,274 @@
+// Every generated file loads through the game's own loaders, and the loaded data have the sizes
+// the rules rely on: part and character sphere radii, the base top, one ground surface under the
+// whole field, pictures of the exact size with their colour keys, sound buffers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "compat/testing/testing.h"
+#include "platform/directx9.h"
+#include "platform/mesh.h"
+#include "platform/sound.h"
+
+namespace {
+
+const char* const kMeshes[] = {
+    "chara1.x", "chara2.x", "chara3.x", "Base1p.x", "Base2p.x", "Win.x", "Lose.x", "doom.x",
+    "GroundAround.x", "Ahiru.x", "Field2.x", "Field3.x", "Ground2.x", "Field5.x", "BOX_YELLOEW_BIG.x",
+    "SIKAKUSUI_GREEN_BIG.x", "SANKAKUCHU_BLUE_BIG.x", "BOX_RED.x", "SANKAKUCHU_RED.x", "SIKAKUSUI_RED.x",
+    "BOX_YELLOW_FRAME_BIG.x", "SIKAKUSUI_GREEN_FRAME_BIG.x", "SANKAKUCHU_FRAME_BLUE_BIG.x",
+};
+
+struct Picture {
+    const char* name;
+    int size;
+    DWORD key;
+};
+// Sizes and colour keys as the game loads them.
+const Picture kPictures[] = {
+    {"ステータス.bmp", 512, 0xFF000000},
+    {"ステータスウィンドウ2.bmp", 256, 0xFF000000},
+    {"Jet.bmp", 128, 0},
+    {"name.bmp", 512, 0xFFFF00FF},
+    {"Sprite2.bmp", 128, 0xFFFFFFFF},
+    {"キャラ_レーダー.bmp", 16, 0xFF000000},
+    {"煙.bmp", 256, 0xFF000000},
+    {"キャラ_レーダーウィンドウ.bmp", 1, 0},
+    {"star.bmp", 64, 0},
+    {"カウントダウン2.bmp", 2048, 0xFF000000},
+    {"Pose.bmp", 512, 0xFF000000},
+    {"びりびり.bmp", 512, 0xFF000000},
+    {"Base.bmp", 16, 0xFF000000},
+    {"WindowDevideLine.bmp", 64, 0xFF000000},
+    {"Arrow.bmp", 128, 0xFF000000},
+    {"Option2.bmp", 512, 0xFF000000},
+    {"Config.bmp", 512, 0},
+};
+
+const char* const kSounds[] = {
+    "puni.wav", "poi2.wav", "poi2re.wav", "bupyo2.wav", "seikai.wav", "bui.wav", "b_009.wav", "ok1a.wav",
+    "r01.wav", "notennki2.wav", "loop_12.wav", "loop_18.wav", "synth-sweep2.wav", "b_002.wav", "b_003.wav",
+    "b_008.wav",
+};
+
+std::string MeshPath(const std::string& name) { return ".\\Data\\Xfile\\" + name; }
+
+int CountOf(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) n++;
+    return n;
+}
+
+class GeneratedData : public ::testing::Test {
+protected:
+    HWND hwnd = nullptr;
+    CDirectX9& dx = CDirectX9::_CDirectX9_;
+
+    static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
+
+    void SetUp() override {
+        TestResetWindowLayer();
+        TestClearMessageBoxes();
+        dx = CDirectX9();
+        WNDCLASSEXA wc = {sizeof(WNDCLASSEXA), CS_CLASSDC, Proc, 0, 0, GetModuleHandleA(nullptr), nullptr,
+                          nullptr, nullptr, nullptr, "DataLoad", nullptr};
+        RegisterClassExA(&wc);
+        hwnd = CreateWindowExA(0, "DataLoad", "DataLoad", WS_OVERLAPPEDWINDOW, 0, 0, 1024, 768, nullptr, nullptr,
+                               wc.hInstance, nullptr);
+        ASSERT_NE(hwnd, nullptr);
+        ASSERT_TRUE(dx.InitD3DGraphics(hwnd));
+    }
+    void TearDown() override {
+        dx.Release();
+        dx = CDirectX9();
+        TestResetWindowLayer();
+    }
+
+    // Positions of a loaded mesh's vertices.
+    static std::vector<D3DXVECTOR3> Positions(ID3DXMesh* mesh) {
+        std::vector<D3DXVECTOR3> out;
+        BYTE* p = nullptr;
+        if (FAILED(mesh->LockVertexBuffer(D3DLOCK_READONLY, reinterpret_cast<LPVOID*>(&p)))) return out;
+        DWORD stride = mesh->GetNumBytesPerVertex();
+        for (DWORD i = 0; i < mesh->GetNumVertices(); i++) {
+            D3DXVECTOR3 v;
+            std::memcpy(&v, p + i * stride, sizeof v);
+            out.push_back(v);
+        }
+        mesh->UnlockVertexBuffer();
+        return out;
+    }
+    static float Radius(ID3DXMesh* mesh) {
+        std::vector<D3DXVECTOR3> v = Positions(mesh);
+        D3DXVECTOR3 c;
+        float r = -1.0f;
+        D3DXComputeBoundingSphere(v.data(), (DWORD)v.size(), sizeof(D3DXVECTOR3), &c, &r);
+        return r;
+    }
+    // Distance to the nearest hit, or -1 for a miss.
+    static float Ray(ID3DXMesh* mesh, D3DXVECTOR3 from, D3DXVECTOR3 dir) {
+        BOOL hit = FALSE;
+        float dist = 0.0f;
+        D3DXIntersect(mesh, &from, &dir, &hit, nullptr, nullptr, nullptr, &dist, nullptr, nullptr);
+        return hit ? dist : -1.0f;
+    }
+};
+
+TEST_F(GeneratedData, EveryMeshLoadsWithAllItsTextures) {
+    for (const char* name : kMeshes) {
+        SCOPED_TRACE(name);
+        XFILE x;
+        LoadMesh(&x, MeshPath(name).c_str());
+        ASSERT_NE(x.lpMesh, nullptr);
+        EXPECT_TRUE(TestMessageBoxes().empty());
+        EXPECT_GT(x.MaterialNum, 0u);
+        EXPECT_GT(x.lpMesh->GetNumFaces(), 0u);
+        std::ifstream in(ResolveGamePath(MeshPath(name).c_str()), std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        int textures = 0;
+        for (DWORD i = 0; i < x.MaterialNum; i++) textures += x.lpText[i] != nullptr;
+        EXPECT_EQ(textures, CountOf(text, "TextureFilename"));
+        ReleaseMesh(&x);
+    }
+}
+
+TEST_F(GeneratedData, PartAndCharacterSpheresHaveTheSizesTheRulesNeed) {
+    struct {
+        const char* name;
+        float radius;
+    } cases[] = {{"BOX_YELLOEW_BIG.x", 1.7320508f}, {"SIKAKUSUI_GREEN_BIG.x", 1.5f},
+                 {"SANKAKUCHU_BLUE_BIG.x", 1.6666666f}, {"chara1.x", 1.8165902f},
+                 {"chara2.x", 1.8165902f}, {"chara3.x", 1.8165902f}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XFILE x;
+        LoadMesh(&x, MeshPath(c.name).c_str());
+        ASSERT_NE(x.lpMesh, nullptr);
+        float r = Radius(x.lpMesh);
+        EXPECT_NEAR(r, c.radius, 1e-4f);
+        // A skill slot has radius 0: the part alone must reach the fitting distance of 1.5.
+        EXPECT_GE(r, 1.5f - 1e-5f);
+        ReleaseMesh(&x);
+    }
+}
+
+TEST_F(GeneratedData, PartsRestFlushAndThePyramidPointsUp) {
+    const char* parts[] = {"BOX_YELLOEW_BIG.x", "SIKAKUSUI_GREEN_BIG.x", "SANKAKUCHU_BLUE_BIG.x"};
+    for (const char* name : parts) {
+        SCOPED_TRACE(name);
+        XFILE x;
+        LoadMesh(&x, MeshPath(name).c_str());
+        ASSERT_NE(x.lpMesh, nullptr);
+        // a ray up from below meets the bottom face 1.0 under the centre
+        EXPECT_NEAR(Ray(x.lpMesh, D3DXVECTOR3(0.3f, -5.0f, 0.2f), D3DXVECTOR3(0, 1, 0)), 4.0f, 1e-5f);
+        ReleaseMesh(&x);
+    }
+    XFILE pyramid;
+    LoadMesh(&pyramid, MeshPath("SIKAKUSUI_GREEN_BIG.x").c_str());
+    ASSERT_NE(pyramid.lpMesh, nullptr);
+    // straight down onto the apex: the top is at +1
+    EXPECT_NEAR(Ray(pyramid.lpMesh, D3DXVECTOR3(0, 5, 0), D3DXVECTOR3(0, -1, 0)), 4.0f, 1e-4f);
+    // off the apex the slope is lower
+    EXPECT_NEAR(Ray(pyramid.lpMesh, D3DXVECTOR3(0.5f, 5, 0), D3DXVECTOR3(0, -1, 0)), 5.0f, 1e-4f);
+    ReleaseMesh(&pyramid);
+}
+
+TEST_F(GeneratedData, BaseTopIsAtMinusOneAcrossTheBlueprintArea) {
+    for (const char* name : {"Base1p.x", "Base2p.x"}) {
+        SCOPED_TRACE(name);
+        XFILE x;
+        LoadMesh(&x, MeshPath(name).c_str());
+        ASSERT_NE(x.lpMesh, nullptr);
+        for (float px = -5.0f; px <= 5.0f; px += 2.5f)
+            for (float pz = -5.0f; pz <= 5.0f; pz += 2.5f)
+                EXPECT_NEAR(Ray(x.lpMesh, D3DXVECTOR3(px, 2.0f, pz), D3DXVECTOR3(0, -1, 0)), 3.0f, 1e-5f);
+        ReleaseMesh(&x);
+    }
+}
+
+TEST_F(GeneratedData, EveryStageHasOneGroundFromBelowAndAbove) {
+    for (const char* name : {"Field2.x", "Field3.x", "Ground2.x", "Field5.x"}) {
+        SCOPED_TRACE(name);
+        XFILE x;
+        LoadMesh(&x, MeshPath(name).c_str());
+        ASSERT_NE(x.lpMesh, nullptr);
+        for (float px = -49.0f; px <= 49.0f; px += 7.0f)
+            for (float pz = -49.0f; pz <= 49.0f; pz += 7.0f) {
+                // the game's ground height: a ray up from y -10
+                float up = Ray(x.lpMesh, D3DXVECTOR3(px, -10.0f, pz), D3DXVECTOR3(0, 1, 0));
+                float down = Ray(x.lpMesh, D3DXVECTOR3(px, 50.0f, pz), D3DXVECTOR3(0, -1, 0));
+                ASSERT_GE(up, 0.0f) << px << " " << pz;
+                ASSERT_GE(down, 0.0f) << px << " " << pz;
+                float h = up - 10.0f;
+                EXPECT_NEAR(h, 50.0f - down, 1e-3f) << px << " " << pz;
+                EXPECT_GE(h, -2.5f);
+                EXPECT_LE(h, 4.5f);
+                // the computer sets its base near the centre: flat ground there
+                if (px * px + pz * pz < 100.0f) {
+                    EXPECT_NEAR(h, 0.0f, 1e-5f);
+                }
+            }
+        ReleaseMesh(&x);
+    }
+}
+
+TEST_F(GeneratedData, EveryPictureLoadsAtItsSizeWithItsKey) {
+    for (const Picture& p : kPictures) {
+        SCOPED_TRACE(p.name);
+        LPDIRECT3DTEXTURE9 tex = nullptr;
+        LoadText(&tex, (std::string(".\\Data\\Texture\\") + p.name).c_str(), p.size, p.size, p.key);
+        ASSERT_NE(tex, nullptr);
+        D3DSURFACE_DESC d;
+        ASSERT_EQ(tex->GetLevelDesc(0, &d), D3D_OK);
+        EXPECT_EQ((int)d.Width, p.size);
+        EXPECT_EQ((int)d.Height, p.size);
+        D3DLOCKED_RECT lr;
+        ASSERT_EQ(tex->LockRect(0, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+        int transparent = 0, opaque = 0;
+        for (int y = 0; y < p.size; y++) {
+            const DWORD* row = reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(lr.pBits) + y * lr.Pitch);
+            for (int x = 0; x < p.size; x++) ((row[x] >> 24) == 0 ? transparent : opaque)++;
+        }
+        tex->UnlockRect(0);
+        // Something always shows; keyed pictures have see-through parts, the white-keyed glow has none.
+        EXPECT_GT(opaque, 0);
+        if (p.key == 0 || p.key == 0xFFFFFFFF)
+            EXPECT_EQ(transparent, 0);
+        else
+            EXPECT_GT(transparent, 0);
+        tex->Release();
+    }
+}
+
+TEST_F(GeneratedData, EverySoundLoadsIntoABuffer) {
+    IDirectSound8* ds = nullptr;
+    ASSERT_EQ(DirectSoundCreate8(nullptr, &ds, nullptr), DS_OK);
+    for (const char* name : kSounds) {
+        SCOPED_TRACE(name);
+        IDirectSoundBuffer8* b = nullptr;
+        LoadWAVE(b, (std::string(".\\Data\\Sound\\") + name).c_str(), ds);
+        ASSERT_NE(b, nullptr);
+        void *p1 = nullptr, *p2 = nullptr;
+        DWORD n1 = 0, n2 = 0;
+        ASSERT_EQ(b->Lock(0, 0, &p1, &n1, &p2, &n2, DSBLOCK_ENTIREBUFFER), DS_OK);
+        EXPECT_GT(n1, 1000u);
+        int loud = 0;
+        for (DWORD i = 0; i + 1 < n1; i += 2) {
+            int16_t v;
+            std::memcpy(&v, static_cast<BYTE*>(p1) + i, 2);
+            loud = std::max(loud, std::abs((int)v));
+        }
+        EXPECT_GT(loud, 3000);
+        b->Unlock(p1, n1, p2, n2);
+        b->Release();
+    }
+    ds->Release();
+}
+
+}  // namespace
