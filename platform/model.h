@@ -5,6 +5,7 @@
 #include "compat/d3dx/d3dx9anim.h"
 #include "compat/d3dx/d3dx9math.h"
 #include "compat/d3dx/d3dx9mesh.h"
+#include "compat/d3dx/d3dx9tex.h"
 
 // A frame of a model's hierarchy with its world matrix.
 struct CD3DXFrame : public D3DXFRAME {

@@ -38,6 +38,8 @@ struct ID3DXSkinInfo : public IUnknown {
     virtual DWORD GetNumBoneInfluences(DWORD Bone) = 0;
     virtual HRESULT GetBoneInfluence(DWORD Bone, DWORD* vertices, FLOAT* weights) = 0;
     virtual DWORD GetFVF() = 0;
+    // The vertex layout UpdateSkinnedMesh reads and writes (a mesh cloned to add normals needs it).
+    virtual HRESULT SetFVF(DWORD FVF) = 0;
     // For every vertex: position (and normal) = the weighted sum of the source transformed by each
     // influencing bone's matrix. Vertices no bone influences are copied unchanged. Both vertex
     // arrays are laid out by the skin information's FVF; other fields of the destination are left.
