@@ -93,7 +93,7 @@ inline ID3DXMesh* MakeFloor(float y, float half) {
 }
 
 inline void Put(XFILE* x, ID3DXMesh* mesh) {
-    if (x->lpMesh != nullptr) x->lpMesh->Release();
+    ReleaseMesh(x);
     x->lpMesh = mesh;
 }
 

@@ -368,3 +368,45 @@ TEST_F(Scenario, RarePartStartsASkillThatCompletesAndSinks) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same rain on the generated stage, part, base and character meshes and blueprints.
+TEST(GeneratedData, OpeningRainSettlesOnEveryStage) {
+    if (access("Data/Object/TEST_OBJECT04.txt", R_OK) != 0) GTEST_SKIP() << "no generated Data folder here";
+    harness::Watchdog watchdog(120);
+    TestClearMessageBoxes();
+    static const char* const kParts[3] = {".\\Data\\Xfile\\BOX_YELLOEW_BIG.x", ".\\Data\\Xfile\\SIKAKUSUI_GREEN_BIG.x",
+                                          ".\\Data\\Xfile\\SANKAKUCHU_BLUE_BIG.x"};
+    static const char* const kStages[5] = {".\\Data\\Xfile\\Field2.x", ".\\Data\\Xfile\\Field3.x",
+                                           ".\\Data\\Xfile\\Ground2.x", ".\\Data\\Xfile\\Ground2.x",
+                                           ".\\Data\\Xfile\\Field5.x"};
+    for (int k = 0; k < 3; k++) LoadMesh(&parts_x[k], kParts[k]);
+    for (int g = 0; g < 5; g++) LoadMesh(&ground_x[g], kStages[g]);
+    LoadMesh(&base_x[0], ".\\Data\\Xfile\\Base1p.x");
+    LoadMesh(&base_x[1], ".\\Data\\Xfile\\Base2p.x");
+    LoadMesh(&chara_x[0], ".\\Data\\Xfile\\chara1.x");
+    LoadMesh(&chara_x[1], ".\\Data\\Xfile\\chara2.x");
+    ASSERT_TRUE(TestMessageBoxes().empty());
+    for (int g = 0; g < 5; g++) {
+        GroundNo = (uint8_t)g;
+        MatchSeedForTesting(20 + g);
+        Initialize();
+        ASSERT_GT(Object[0].PartsNum, 0);
+        for (int i = 0; i < 600; i++) {
+            harness::WorldStep(false);
+            std::string broken = CheckMatchInvariants();
+            ASSERT_EQ(broken, "") << "stage " << g << " step " << i;
+        }
+        int settled = 0;
+        for (int i = 0; i < PARTS_MAX; i++) settled += Parts[i].State == 2;
+        EXPECT_GT(settled, 48) << "stage " << g;
+        EXPECT_EQ(Chara[0][0].Flag, 0);
+        EXPECT_LT(Chara[0][0].Pos.y, 10.0f) << "stage " << g;
+    }
+    GroundNo = 0;
+    MatchSeedFromClock();
+    harness::RemoveWorld();
+}
+
+}  // namespace
