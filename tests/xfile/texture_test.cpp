@@ -1,0 +1,235 @@
+// Textures from pictures and the XFILE records, on the real device.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "d3d/device_fixture.h"
+#include "platform/mesh.h"
+#include "xfixture.h"
+
+namespace {
+
+class TextureTest : public DeviceTest {
+protected:
+    TempDir dir;
+    std::vector<IDirect3DTexture9*> made;
+
+    void TearDown() override {
+        for (IDirect3DTexture9* t : made)
+            if (t) t->Release();
+        DeviceTest::TearDown();
+    }
+    IDirect3DTexture9* Load(const std::string& file, int w, int h, DWORD key) {
+        IDirect3DTexture9* tex = reinterpret_cast<IDirect3DTexture9*>(1);  // must be overwritten
+        LoadText(&tex, file.c_str(), w, h, key);
+        made.push_back(tex);
+        return tex;
+    }
+    // The texels of level 0, row by row.
+    std::vector<uint32_t> Texels(IDirect3DTexture9* tex, UINT* w, UINT* h) {
+        D3DSURFACE_DESC d;
+        EXPECT_EQ(tex->GetLevelDesc(0, &d), D3D_OK);
+        *w = d.Width;
+        *h = d.Height;
+        std::vector<uint32_t> out;
+        D3DLOCKED_RECT lr;
+        if (tex->LockRect(0, &lr, nullptr, D3DLOCK_READONLY) != D3D_OK) return out;
+        for (UINT y = 0; y < d.Height; ++y) {
+            const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<BYTE*>(lr.pBits) + y * lr.Pitch);
+            out.insert(out.end(), row, row + d.Width);
+        }
+        tex->UnlockRect(0);
+        return out;
+    }
+};
+
+// 4 x 2: black, near-black, white, magenta / red, green, blue, black.
+const std::vector<uint32_t> kPicture = {0xFF000000, 0xFF010000, 0xFFFFFFFF, 0xFFFF00FF,
+                                         0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF000000};
+
+TEST_F(TextureTest, PictureUnscaledAtTopLeftWithColourKey) {
+    std::string bmp = dir.Write("p.bmp", Bmp24(4, 2, kPicture));
+    UINT w, h;
+    // A texture larger than the picture: the rest is transparent black, black is keyed out.
+    IDirect3DTexture9* big = Load(bmp, 8, 8, 0xFF000000);
+    ASSERT_NE(big, nullptr);
+    std::vector<uint32_t> t = Texels(big, &w, &h);
+    ASSERT_EQ(w, 8u);
+    ASSERT_EQ(h, 8u);
+    EXPECT_EQ(t[0], 0u);                // keyed black
+    EXPECT_EQ(t[1], 0xFF010000u);       // near-black stays
+    EXPECT_EQ(t[2], 0xFFFFFFFFu);
+    EXPECT_EQ(t[3], 0xFFFF00FFu);
+    EXPECT_EQ(t[8], 0xFFFF0000u);       // second row: the picture's second row
+    EXPECT_EQ(t[11], 0u);               // keyed black
+    EXPECT_EQ(t[4], 0u);                // beyond the picture
+    EXPECT_EQ(t[2 * 8], 0u);
+    EXPECT_EQ(t[63], 0u);
+    // No key: black stays opaque.
+    t = Texels(Load(bmp, 8, 8, 0), &w, &h);
+    EXPECT_EQ(t[0], 0xFF000000u);
+    // The magenta key.
+    t = Texels(Load(bmp, 8, 8, 0xFFFF00FF), &w, &h);
+    EXPECT_EQ(t[3], 0u);
+    EXPECT_EQ(t[0], 0xFF000000u);
+    // A texture smaller than the picture keeps its top-left corner.
+    t = Texels(Load(bmp, 2, 2, 0), &w, &h);
+    ASSERT_EQ(w, 2u);
+    EXPECT_EQ(t, (std::vector<uint32_t>{0xFF000000, 0xFF010000, 0xFFFF0000, 0xFF00FF00}));
+    // 1 x 1 takes the picture's top-left texel.
+    t = Texels(Load(bmp, 1, 1, 0), &w, &h);
+    EXPECT_EQ(t, (std::vector<uint32_t>{0xFF000000}));
+    // Size 0: the picture's size raised to powers of two.
+    std::string odd = dir.Write("odd.bmp", Bmp24(3, 3, std::vector<uint32_t>(9, 0xFF102030)));
+    t = Texels(Load(odd, 0, 0, 0), &w, &h);
+    EXPECT_EQ(w, 4u);
+    EXPECT_EQ(h, 4u);
+    EXPECT_EQ(t[0], 0xFF102030u);
+    EXPECT_EQ(t[3], 0u);
+}
+
+TEST_F(TextureTest, OtherFormatsAndFailures) {
+    // TGA keeps its alpha; the key compares the whole ARGB value.
+    std::string tga = dir.Write("a.tga", Tga32(2, 1, {0x80FF0000, 0xFF00FF00}));
+    UINT w, h;
+    std::vector<uint32_t> t = Texels(Load(tga, 2, 2, 0xFF00FF00), &w, &h);
+    EXPECT_EQ(t[0], 0x80FF0000u);
+    EXPECT_EQ(t[1], 0u);
+    TestClearMessageBoxes();
+    EXPECT_EQ(Load(dir.path() + "/missing.bmp", 8, 8, 0), nullptr);
+    EXPECT_EQ(Load(dir.Write("junk.bmp", "BM not really a picture"), 8, 8, 0), nullptr);
+    EXPECT_EQ(Load(dir.Write("empty.bmp", ""), 8, 8, 0), nullptr);
+    EXPECT_TRUE(TestMessageBoxes().empty());  // a picture that does not load shows nothing
+    // The plain loader keeps the picture's own size.
+    IDirect3DTexture9* plain = nullptr;
+    ASSERT_EQ(D3DXCreateTextureFromFileA(dev, dir.Write("p.bmp", Bmp24(4, 2, kPicture)).c_str(), &plain), D3D_OK);
+    made.push_back(plain);
+    Texels(plain, &w, &h);
+    EXPECT_EQ(w, 4u);
+    EXPECT_EQ(h, 2u);
+}
+
+class XFileRecordTest : public TextureTest {
+protected:
+    std::string oldCwd;
+    void SetUp() override {
+        TextureTest::SetUp();
+        char buf[4096];
+        oldCwd = getcwd(buf, sizeof buf) ? buf : ".";
+        // Texture names inside .x files are relative to the working directory.
+        ASSERT_EQ(chdir(dir.path().c_str()), 0);
+        mkdir("tex", 0755);
+        dir.Write("tex/a.bmp", Bmp24(2, 2, std::vector<uint32_t>(4, 0xFFFF0000)));
+        TestClearMessageBoxes();
+    }
+    void TearDown() override {
+        if (chdir(oldCwd.c_str()) != 0) ADD_FAILURE() << "cannot return to " << oldCwd;
+        TextureTest::TearDown();
+    }
+};
+
+// A quad facing -z with three materials: textured, untextured, and naming a missing picture.
+const char* kThreeMaterials = R"(xof 0303txt 0032
+Mesh {
+ 6; -1;-1;0;, -1;1;0;, 1;1;0;, 1;-1;0;, 2;-1;0;, 2;1;0;;
+ 3; 3;0,1,2;, 3;0,2,3;, 3;3,2,5;;
+ MeshNormals { 1; 0;0;-1;; 3; 3;0,0,0;, 3;0,0,0;, 3;0,0,0;; }
+ MeshTextureCoords { 6; 0;1;, 0;0;, 1;0;, 1;1;, 1;1;, 1;0;; }
+ MeshMaterialList { 3; 3; 0, 1, 2;;
+  Material { 1;1;1;1;; 8; 0.1;0.2;0.3;; 0.4;0.5;0.6;; TextureFilename { ".\TEX\A.BMP"; } }
+  Material { 0;1;0;0.5;; 2; 0;0;0;; 0;0;0;; }
+  Material { 0;0;1;1;; 2; 0;0;0;; 0;0;0;; TextureFilename { "tex\nothing.bmp"; } }
+ }
+}
+)";
+
+TEST_F(XFileRecordTest, LoadsMaterialsTexturesAndDrawsEverySubset) {
+    dir.Write("three.x", kThreeMaterials);
+    XFILE x;
+    LoadMesh(&x, "three.x");
+    EXPECT_TRUE(TestMessageBoxes().empty());
+    ASSERT_NE(x.lpMesh, nullptr);
+    ASSERT_EQ(x.MaterialNum, 3u);
+    EXPECT_NE(x.lpText[0], nullptr);  // found through the path's separators and case
+    EXPECT_EQ(x.lpText[1], nullptr);
+    EXPECT_EQ(x.lpText[2], nullptr);
+    for (DWORD i = 0; i < 3; ++i) {
+        const D3DMATERIAL9& m = x.lpMaterial[i];
+        EXPECT_EQ(std::memcmp(&m.Ambient, &m.Diffuse, sizeof m.Diffuse), 0) << i;
+    }
+    EXPECT_FLOAT_EQ(x.lpMaterial[0].Power, 8.0f);
+    EXPECT_FLOAT_EQ(x.lpMaterial[0].Specular.g, 0.2f);
+    EXPECT_FLOAT_EQ(x.lpMaterial[0].Emissive.b, 0.6f);
+    EXPECT_FLOAT_EQ(x.lpMaterial[1].Diffuse.a, 0.5f);
+
+    // Drawn head-on and lit: the textured part shows its red picture.
+    D3DXVECTOR3 eye(0, 0, -4), at(0, 0, 0), up(0, 1, 0);
+    D3DXMATRIX view, proj, world;
+    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+    D3DXMatrixPerspectiveFovLH(&proj, 1.0471976f, 4.0f / 3.0f, 1.0f, 1000.0f);
+    D3DXMatrixIdentity(&world);
+    D3DLIGHT9 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = D3DCOLORVALUE{1, 1, 1, 0};
+    light.Direction = D3DVECTOR{0, 0, 1};
+    SetViewport(0, 0, 1024, 768);
+    dev->SetLight(0, &light);
+    dev->LightEnable(0, TRUE);
+    dev->SetTransform(D3DTS_VIEW, &view);
+    dev->SetTransform(D3DTS_PROJECTION, &proj);
+    dev->SetTransform(D3DTS_WORLD, &world);
+    ASSERT_EQ(dev->BeginScene(), D3D_OK);
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_XRGB(0, 0, 0), 1.0f, 0);
+    TestResetDrawCallCount();
+    DrawMesh(&x);
+    EXPECT_EQ(TestDrawCallCount(), 3u);
+    dev->EndScene();
+    Capture();
+    // (-0.5, 0.5) lies in the first (textured) triangle.
+    D3DXVECTOR3 p(-0.5f, 0.5f, 0.0f), v, c;
+    D3DXVec3TransformCoord(&v, &p, &view);
+    D3DXVec3TransformCoord(&c, &v, &proj);
+    int px = static_cast<int>((c.x + 1.0f) * 512.0f), py = static_cast<int>((1.0f - c.y) * 384.0f);
+    EXPECT_TRUE(Near(At(px, py), Rgb{255, 0, 0}, 8)) << Hex(At(px, py));
+    // The last material's texture stays set on stage 0 (null here).
+    IDirect3DBaseTexture9* bound = reinterpret_cast<IDirect3DBaseTexture9*>(1);
+    dev->GetTexture(0, &bound);
+    EXPECT_EQ(bound, nullptr);
+    if (bound && bound != reinterpret_cast<IDirect3DBaseTexture9*>(1)) bound->Release();
+
+    ReleaseMesh(&x);
+    EXPECT_EQ(x.lpMesh, nullptr);
+    EXPECT_EQ(x.lpMaterial, nullptr);
+    EXPECT_EQ(x.lpText, nullptr);
+    EXPECT_EQ(x.MaterialNum, 0u);
+}
+
+TEST_F(XFileRecordTest, AFailedLoadShowsTheMessageAndLeavesTheRecordEmpty) {
+    XFILE x;
+    LoadMesh(&x, ".\\Data\\Xfile\\nothing_here.x");
+    ASSERT_EQ(TestMessageBoxes().size(), 1u);
+    EXPECT_EQ(TestMessageBoxes()[0].text, "メッシュが正常に読み込めませんでした。");
+    EXPECT_EQ(TestMessageBoxes()[0].caption, "error");
+    EXPECT_EQ(TestMessageBoxes()[0].type, UINT(MB_OK));
+    EXPECT_EQ(x.lpMesh, nullptr);
+    EXPECT_EQ(x.MaterialNum, 0u);
+    EXPECT_EQ(x.lpMaterial, nullptr);
+    EXPECT_EQ(x.lpText, nullptr);
+    TestResetDrawCallCount();
+    DrawMesh(&x);
+    EXPECT_EQ(TestDrawCallCount(), 0u);
+    ReleaseMesh(&x);
+    ReleaseMesh(&x);
+    EXPECT_EQ(x.lpMesh, nullptr);
+    // A malformed file is refused the same way, once per call.
+    dir.Write("bad.x", "xof 0303txt 0032\nMesh { 3; 0;0;0;; }");
+    LoadMesh(&x, "bad.x");
+    EXPECT_EQ(TestMessageBoxes().size(), 2u);
+    EXPECT_EQ(x.lpMesh, nullptr);
+}
+
+}  // namespace
