@@ -11,6 +11,7 @@ namespace {
 class Actions : public ::testing::Test {
 protected:
     void SetUp() override { harness::ResetRecords(); }
+    harness::SoundPools sounds_;
 };
 
 // ---------------------------------------------------------------- taking and putting down
@@ -39,6 +40,7 @@ TEST_F(Actions, TakeRefusesWithoutACandidateOrWhileBusy) {
         EXPECT_EQ(Parts[5].State, k.partState) << k.what;
         EXPECT_EQ(c->TakeFlag, 0) << k.what;
     }
+    EXPECT_EQ(harness::SoundPools::Playing(lpPutUp), 0);
 }
 
 TEST_F(Actions, TakingTheMiddleOfAColumnDropsTheTop) {
@@ -70,6 +72,7 @@ TEST_F(Actions, TakingTheMiddleOfAColumnDropsTheTop) {
     EXPECT_EQ(Object[1].SetParts[0].PartsNo, -999);
     EXPECT_FALSE(Object[1].SetParts[0].SetFlag);
     EXPECT_EQ(Object[1].SetParts[1].PartsNo, 7);
+    EXPECT_EQ(harness::SoundPools::Playing(lpPutUp), 1);
     EXPECT_EQ(CheckMatchInvariants(false), "");
 }
 
@@ -111,6 +114,7 @@ TEST_F(Actions, PutDownFallsFromAboveTheFeetWithATurnedPush) {
     EXPECT_EQ(Parts[4].Team, 1);
     EXPECT_EQ(c->HaveFlag, 0);
     EXPECT_EQ(c->HavePartsNo, -999);
+    EXPECT_EQ(harness::SoundPools::Playing(lpPutDown), 1);
 }
 
 TEST_F(Actions, PutDownRefusedWhenNotSimplyCarrying) {
@@ -136,6 +140,7 @@ TEST_F(Actions, PutDownRefusedWhenNotSimplyCarrying) {
         EXPECT_EQ(Parts[4].State, k.partState) << k.what;
         EXPECT_EQ(Parts[4].Pos, before) << k.what;
     }
+    EXPECT_EQ(harness::SoundPools::Playing(lpPutDown), 0);
 }
 
 TEST_F(Actions, BasePlacedAboveAndReplacedWhileDropping) {

@@ -330,6 +330,25 @@ TEST_F(Fitting, FittedPartLeavesItsColumn) {
     EXPECT_EQ(parts_[1].Pos.y, 5.0f);
 }
 
+TEST_F(Fitting, EachFitPlaysOneVoiceUntilThePoolIsFull) {
+    harness::SoundPools sounds;
+    obj_->PartsNum = 7;
+    for (int e = 0; e < 7; e++) {
+        obj_->Parts[e].Type = 0;
+        obj_->Parts[e].Pos = obj_->Parts[e].Sphere.Pos = D3DXVECTOR3(4.0f * e, 5, 0);
+        obj_->Parts[e].Sphere.Radius = 1.7f;
+        obj_->SetParts[e].PartsNo = -999;
+    }
+    for (int p = 0; p < 3; p++) Falling(p, 0, obj_->Parts[p].Pos);
+    SetObject(obj_.get(), parts_, 8);
+    EXPECT_EQ(harness::SoundPools::Playing(lpCorrect), 3);
+    for (int p = 3; p < 7; p++) Falling(p, 0, obj_->Parts[p].Pos);
+    SetObject(obj_.get(), parts_, 8);
+    for (int p = 0; p < 7; p++) EXPECT_EQ(parts_[p].State, 4);
+    EXPECT_EQ(harness::SoundPools::Playing(lpCorrect), 5);  // the last two fits find every voice busy
+    EXPECT_EQ(harness::SoundPools::Playing(lpPutUp), 0);
+}
+
 TEST_F(Fitting, JudgeNeedsEverySlot) {
     EXPECT_FALSE(JudgeObject(obj_.get()));
     obj_->PartsNum = 20;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <thread>
+#include <vector>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,6 +20,7 @@
 #include "compat/d3dx/d3dx9mesh.h"
 #include "match/match.h"
 #include "platform/mesh.h"
+#include "platform/sound.h"
 #include "scene/assets.h"
 
 namespace harness {
@@ -178,6 +180,63 @@ inline void Dock(int down, int up) {
     Parts[down].UpParts = &Parts[up];
     Parts[up].DownParts = &Parts[down];
 }
+
+// Live voice pools for the match's effects, so tests can count the voices an action started.
+// Under test mode buffers do not advance by themselves: a started voice stays playing.
+class SoundPools {
+public:
+    SoundPools() {
+        if (FAILED(DirectSoundCreate8(nullptr, &ds_, nullptr))) ds_ = nullptr;
+        std::string path = "/tmp/brickmoor_voice_" + std::to_string((long)getpid()) + ".wav";
+        FILE* f = fopen(path.c_str(), "wb");
+        if (f) {
+            const unsigned frames = 4410, bytes = frames * 2;
+            auto u32 = [f](unsigned v) { fwrite(&v, 4, 1, f); };
+            auto u16 = [f](unsigned short v) { fwrite(&v, 2, 1, f); };
+            fwrite("RIFF", 1, 4, f);
+            u32(36 + bytes);
+            fwrite("WAVEfmt ", 1, 8, f);
+            u32(16);
+            u16(1);
+            u16(1);
+            u32(44100);
+            u32(88200);
+            u16(2);
+            u16(16);
+            fwrite("data", 1, 4, f);
+            u32(bytes);
+            for (unsigned i = 0; i < frames; i++) u16((unsigned short)(i * 7));
+            fclose(f);
+        }
+        for (IDirectSoundBuffer8** pool : Pools()) {
+            LoadWAVE(pool[0], path.c_str(), ds_);
+            Make3DSoundArray(pool, ds_, SOUND_POOL);
+        }
+        remove(path.c_str());
+    }
+    ~SoundPools() {
+        for (IDirectSoundBuffer8** pool : Pools())
+            for (int i = 0; i < SOUND_POOL; i++)
+                if (pool[i] != nullptr) {
+                    pool[i]->Release();
+                    pool[i] = nullptr;
+                }
+        if (ds_ != nullptr) ds_->Release();
+    }
+    // Number of voices of the pool that are playing.
+    static int Playing(IDirectSoundBuffer8** pool) {
+        int n = 0;
+        for (int i = 0; i < SOUND_POOL; i++) {
+            DWORD status = 0;
+            if (pool[i] != nullptr && SUCCEEDED(pool[i]->GetStatus(&status)) && (status & DSBSTATUS_PLAYING)) n++;
+        }
+        return n;
+    }
+
+private:
+    static std::vector<IDirectSoundBuffer8**> Pools() { return {lpCorrect, lpPutUp, lpPutDown, lpDockingParts}; }
+    IDirectSound8* ds_ = nullptr;
+};
 
 // Writes a blueprint file; slots are (kind, x, y, z) with zero angles.
 struct Slot {

@@ -35,6 +35,7 @@ protected:
         harness::PartMatrix(p, p->Pos);
         p->Sphere.Pos = p->Pos;
     }
+    harness::SoundPools sounds_;
     void LandBase(int s, D3DXVECTOR3 at) {
         Object[s].BaseState = 1;
         Object[s].BasePos = at;
@@ -207,6 +208,7 @@ TEST_F(Physics, FallingPartDocksExactlyOnTop) {
     EXPECT_EQ(Parts[2].Throw.State, 0);
     EXPECT_EQ(Parts[1].UpParts, &Parts[2]);
     EXPECT_EQ(Parts[2].DownParts, &Parts[1]);
+    EXPECT_EQ(harness::SoundPools::Playing(lpDockingParts), 1);
     EXPECT_EQ(CheckMatchInvariants(false), "");
 }
 
@@ -230,6 +232,7 @@ TEST_F(Physics, OccupiedPartStopsButDoesNotTakeADockingPart) {
     EXPECT_EQ(Parts[3].Plus.y, 0.0f);
     EXPECT_EQ(Parts[3].DownParts, nullptr);
     EXPECT_EQ(Parts[1].UpParts, &Parts[2]);
+    EXPECT_EQ(harness::SoundPools::Playing(lpDockingParts), 0);
 }
 
 TEST_F(Physics, PutDownPartLandsAheadOfTheCharacter) {
