@@ -1,0 +1,203 @@
+// Computer opponent: its states, their transitions, and that it never stays stuck.
+#include "tests/control/fixture.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "match/match.h"
+
+namespace {
+
+class AITest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetMatchState();
+        AIWork = 1;
+        c = &Chara[1][0];
+        c->Pos = c->Sphere.Pos = D3DXVECTOR3(10.0f, 0.0f, 10.0f);
+        srand(7);
+    }
+    void Call() { AIProc(c, nullptr, &Object[1]); }
+    // Draws rand() until rand() % 10 gives one of the wanted values, then reseeds so the next
+    // call of AIProc draws exactly that.
+    static void SeedForDraw(std::initializer_list<int> wanted) {
+        for (unsigned seed = 1; seed < 100000; seed++) {
+            srand(seed);
+            int r = rand() % 10;
+            for (int w : wanted) {
+                if (r == w) {
+                    srand(seed);
+                    return;
+                }
+            }
+        }
+        FAIL() << "no seed found";
+    }
+    _CHARA* c = nullptr;
+};
+
+TEST_F(AITest, WithoutBaseEveryDecisionGoesToTheCentre) {
+    for (int r = 0; r < 10; r++) {
+        SeedForDraw({r});
+        c->AI.Mode = 0;
+        Call();
+        EXPECT_EQ(c->AI.Mode, 3) << "draw " << r;
+        EXPECT_EQ(c->AI.BasePos, D3DXVECTOR3(0, 0, 0));
+        // it walked toward the centre in the same call
+        EXPECT_LT(c->Plus.x, 0.0f);
+        EXPECT_LT(c->Plus.z, 0.0f);
+        EXPECT_EQ(c->MotionNo, c->MotionWalk);
+    }
+}
+
+TEST_F(AITest, SetsBaseWithinThreeOfTheCentreInThreeDimensions) {
+    c->AI.Mode = 3;
+    c->AI.BasePos = D3DXVECTOR3(0, 0, 0);
+    c->Pos = D3DXVECTOR3(1.0f, 3.5f, 0.0f);  // on something 3.5 high: too far in 3-D
+    Call();
+    EXPECT_EQ(Object[1].BaseState, 0);
+    EXPECT_EQ(c->AI.Mode, 3);
+    c->Pos = D3DXVECTOR3(1.0f, 0.0f, 1.0f);
+    Call();
+    EXPECT_EQ(Object[1].BaseState, 2);
+    EXPECT_EQ(c->AI.Mode, 0);
+}
+
+TEST_F(AITest, DecisionDrawsWithBasePlaced) {
+    Object[1].BaseState = 1;
+    struct Case {
+        int draw;
+        int mode;
+    } cases[] = {{0, 0}, {1, 1}, {4, 1}, {7, 1}, {8, 4}, {9, 0}};
+    for (const Case& k : cases) {
+        ResetMatchState();
+        Object[1].BaseState = 1;
+        c->AI.Mode = 0;
+        SeedForDraw({k.draw});
+        Call();
+        if (k.mode == 4) {
+            EXPECT_EQ(c->AI.Mode, 4) << "draw " << k.draw;
+            EXPECT_EQ(c->DashFlag, 1);
+        } else {
+            EXPECT_EQ(c->AI.Mode, k.mode) << "draw " << k.draw;
+        }
+    }
+}
+
+TEST_F(AITest, FetchChoosesFirstOpenSlotAndFirstFreeRestingPart) {
+    Object[1].BaseState = 1;
+    Object[1].PartsNum = 3;
+    Object[1].SetParts[0].SetFlag = true;
+    Object[1].Parts[1].Type = 2;
+    Object[1].Parts[2].Type = 0;
+    RestingPart(5, D3DXVECTOR3(0, 0, 0), 2)->CharaNo = 2;  // has a holder recorded
+    RestingPart(9, D3DXVECTOR3(0, 0, 0), 2)->SkillFlag = 1;  // rare
+    RestingPart(10, D3DXVECTOR3(0, 0, 0), 1);               // wrong kind
+    RestingPart(12, D3DXVECTOR3(30, 0, 10), 2);
+    c->AI.Mode = 1;
+    Call();
+    EXPECT_EQ(c->AI.PartsType, 2);
+    EXPECT_EQ(c->AI.ObjectPartsNo, 1);
+    EXPECT_EQ(c->HavePartsNo, 12);
+    EXPECT_EQ(c->HaveFlag, 0);
+    Call();  // walks to it
+    EXPECT_GT(c->Plus.x, 0.29f);
+    EXPECT_EQ(c->Degree_Y, 90);
+    // someone takes it: the target is dropped, then searched again
+    Parts[12].State = 1;
+    Call();
+    EXPECT_EQ(c->HavePartsNo, -999);
+    EXPECT_EQ(c->AI.Mode, 1);
+}
+
+TEST_F(AITest, PicksUpByContactAndStartsFreshCarry) {
+    Object[1].BaseState = 1;
+    Object[1].PartsNum = 1;
+    c->AI.Mode = 1;
+    c->AI.JumpFlag = 1;  // left over from a carry that a hit ended
+    RestingPart(3, c->Pos + D3DXVECTOR3(0.0f, 0.0f, 1.5f));
+    Call();
+    Call();
+    EXPECT_EQ(c->HaveFlag, 1);
+    EXPECT_EQ(c->AI.Mode, 2);
+    EXPECT_EQ(c->AI.JumpFlag, 0);
+    EXPECT_EQ(Parts[3].State, 1);
+}
+
+TEST_F(AITest, CarryJumpsOnceThenPutsDownInTheBand) {
+    Object[1].BaseState = 1;
+    Object[1].PartsNum = 1;
+    Object[1].Parts[0].Pos = D3DXVECTOR3(12.0f, 3.0f, 10.0f);
+    RestingPart(3, c->Pos)->State = 1;
+    Parts[3].Team = 1;
+    Parts[3].CharaNo = 0;
+    c->HaveFlag = 1;
+    c->HavePartsNo = 3;
+    c->AI.Mode = 2;
+    c->AI.PartsType = 0;
+    c->AI.ObjectPartsNo = 0;
+    Call();
+    EXPECT_FLOAT_EQ(c->Plus.y, 1.0f);
+    EXPECT_EQ(c->AI.JumpFlag, 1);
+    EXPECT_EQ(c->MotionNo, c->MotionHaveWalk);
+    Call();
+    EXPECT_FLOAT_EQ(c->Plus.y, 1.0f);  // one jump per carry
+    c->Pos.y = 1.5f;
+    Call();
+    EXPECT_EQ(c->HaveFlag, 0);
+    EXPECT_EQ(Parts[3].State, 3);
+    EXPECT_EQ(c->AI.Mode, 0);
+    EXPECT_EQ(c->AI.PartsType, -999);
+    EXPECT_EQ(c->AI.JumpFlag, 0);
+}
+
+TEST_F(AITest, AttackHitsFirstTouchedSideZeroCharacter) {
+    Object[1].BaseState = 1;
+    c->AI.Mode = 4;
+    c->AI.AttackCharaNo = 0;
+    Chara[0][2].Pos = Chara[0][2].Sphere.Pos = c->Pos + D3DXVECTOR3(1.0f, 0.0f, 0.0f);
+    Call();
+    EXPECT_EQ(Chara[0][2].Flag, 1);
+    EXPECT_EQ(Chara[0][0].Flag, 0);
+    EXPECT_EQ(c->AI.Mode, 0);
+    EXPECT_EQ(c->AI.AttackCharaNo, -999);
+    EXPECT_EQ(c->AttackFlag, 0);
+}
+
+// A teammate placed the base while this character was on its way to the centre: it decides
+// anew instead of standing for ever (or placing the base a second time).
+TEST_F(AITest, LeavesBaseStateWhenTeammatePlacedBase) {
+    for (int state : {2, 1}) {
+        Object[1].BaseState = state;
+        Object[1].BasePos = D3DXVECTOR3(5.0f, 20.0f, 5.0f);
+        c->AI.Mode = 3;
+        c->AI.BasePos = D3DXVECTOR3(0, 0, 0);
+        c->Pos = D3DXVECTOR3(0.5f, 0.0f, 0.5f);
+        Call();
+        EXPECT_EQ(c->AI.Mode, 0) << "base state " << state;
+        EXPECT_FLOAT_EQ(Object[1].BasePos.y, 20.0f);
+        EXPECT_EQ(Object[1].BaseState, state);
+        Call();  // and goes on deciding
+        EXPECT_NE(c->AI.Mode, 3);
+    }
+}
+
+TEST_F(AITest, TargetAtOwnPositionGivesNoNaN) {
+    Object[1].BaseState = 0;
+    c->AI.Mode = 3;
+    c->AI.BasePos = D3DXVECTOR3(0, 0, 0);
+    c->Pos = D3DXVECTOR3(0, 5.0f, 0);  // straight above: no horizontal direction
+    Call();
+    c->Pos = D3DXVECTOR3(0, 0, 0);
+    Object[1].BaseState = 1;
+    c->AI.Mode = 4;
+    c->AI.AttackCharaNo = 1;
+    Chara[0][1].Pos = c->Pos;
+    Chara[0][1].Sphere.Pos = D3DXVECTOR3(50, 0, 50);
+    Call();
+    EXPECT_FALSE(std::isnan(c->Plus.x) || std::isnan(c->Plus.z));
+    EXPECT_GE(c->Degree_Y, 0);
+    EXPECT_LE(c->Degree_Y, 360);
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+#include "tools/playscript/runner.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "compat/sound/dsound.h"
+#include "compat/testing/testing.h"
+#include "control/control.h"
+#include "match/match.h"
+#include "platform/directx9.h"
+#include "platform/model.h"
+#include "platform/sound.h"
+#include "scene/assets.h"
+
+std::function<void(int32_t Frame)> RunnerAfterFrame;
+
+namespace {
+
+ScriptedPad Pads[2];
+HWND Window = nullptr;
+bool DeviceReady = false;
+int32_t FrameNo = 0;
+
+bool OpenDevice() {
+    if (DeviceReady) return true;
+    HINSTANCE inst = GetModuleHandleA(nullptr);
+    WNDCLASSEXA wc;
+    memset(&wc, 0, sizeof(wc));
+    wc.cbSize = sizeof(wc);
+    wc.style = CS_CLASSDC;
+    wc.lpfnWndProc = MsgProc;
+    wc.hInstance = inst;
+    wc.lpszClassName = "Brickmoor";
+    RegisterClassExA(&wc);
+    Window = CreateWindowExA(0, "Brickmoor", "Brickmoor", WS_OVERLAPPEDWINDOW, 150, 10, 1024, 768, GetDesktopWindow(),
+                             nullptr, inst, nullptr);
+    if (!Window) return false;
+    if (!CDirectX9::_CDirectX9_.InitD3DGraphics(Window)) return false;
+    DeviceReady = true;
+    return true;
+}
+
+void LoadSounds() {
+    if (!lpDSound) {
+        DirectSoundCreate8(nullptr, &lpDSound, nullptr);
+        if (!lpDSound) return;
+        lpDSound->SetCooperativeLevel(Window, DSSCL_PRIORITY);
+    }
+    if (!lpWalkSound[0]) {
+        LoadWAVE(lpWalkSound[0], ".\\Data\\Sound\\puni.wav", lpDSound);
+        Make3DSoundArray(lpWalkSound, lpDSound, SOUND_POOL);
+    }
+    if (!lpJump[0]) {
+        LoadWAVE(lpJump[0], ".\\Data\\Sound\\bui.wav", lpDSound);
+        Make3DSoundArray(lpJump, lpDSound, SOUND_POOL);
+    }
+    if (!lpCountDown[0]) LoadWAVE(lpCountDown[0], ".\\Data\\Sound\\b_009.wav", lpDSound);
+    if (!lpResult) LoadWAVE(lpResult, ".\\Data\\Sound\\r01.wav", lpDSound);
+}
+
+}  // namespace
+
+void ScriptedPad::Clear() { memset(&State, 0, sizeof(State)); }
+
+HRESULT ScriptedPad::Acquire() {
+    AcquireCalls++;
+    return Plugged ? S_OK : (HRESULT)0x8007001Eu;  // input lost
+}
+
+HRESULT ScriptedPad::GetDeviceState(DWORD cbData, LPVOID lpvData) {
+    if (!Plugged || cbData != sizeof(DIJOYSTATE2) || !lpvData) return E_FAIL;
+    memcpy(lpvData, &State, sizeof(State));
+    return S_OK;
+}
+
+ScriptedPad& RunnerPad(int s) { return Pads[s & 1]; }
+
+void RunnerAttachPad(int s, bool attached) {
+    pJoyDevice[s] = attached ? &Pads[s] : nullptr;
+    JoyWork[s] = attached ? 1 : 0;
+}
+
+bool RunnerSetUp(const RunnerOptions& Options) {
+    if (!OpenDevice()) return false;
+    if (Options.Sound) LoadSounds();
+    AIWork = Options.AI;
+    // Loading and set-up report a missing file with a message box (captured in test mode).
+    size_t boxes = TestMessageBoxes().size();
+    LoadThings();
+    MatchSeedForTesting(Options.Seed);
+    Initialize();
+    FrameNo = 0;
+    return TestMessageBoxes().size() == boxes && GameMode == 0;
+}
+
+void RunnerTearDown() {
+    ReleaseThings();
+    for (int s = 0; s < 2; s++) {
+        if (pJoyDevice[s] == &Pads[s]) RunnerAttachPad(s, false);
+    }
+}
+
+void RunnerFrame() {
+    for (int32_t s = 0; s < 2; s++) {
+        for (int32_t m = 0; m < 3; m++) {
+            _CHARA* c = &Chara[s][m];
+            c->MotionTime += c->MotionSpeed + 0.03f * c->DashFlag + 0.03f * c->TakeFlag;
+            if (CharaSkin[s][m]) CharaSkin[s][m]->Update(c->MotionTime);
+        }
+    }
+    UpDateProc();
+    FrameNo++;
+    if (RunnerAfterFrame) RunnerAfterFrame(FrameNo);
+}
+
+int32_t RunnerFrameNo() { return FrameNo; }
+
+int32_t FilledSlots(const _OBJECT* o) {
+    int32_t n = 0;
+    for (int32_t i = 0; i < o->PartsNum && i < OBJECT_PARTS_MAX; i++)
+        if (o->SetParts[i].SetFlag) n++;
+    return n;
+}
+
+std::string RunnerStateLine() {
+    char buf[512];
+    int len = snprintf(buf, sizeof(buf), "frame %d mode %d win %d filled %d/%d %d/%d base %d %d turn %d %d", FrameNo,
+                       GameMode, WinTeam, FilledSlots(&Object[0]), Object[0].PartsNum, FilledSlots(&Object[1]),
+                       Object[1].PartsNum, Object[0].BaseState, Object[1].BaseState, TurnCnt[0], TurnCnt[1]);
+    std::string line(buf, len > 0 ? (size_t)len : 0);
+    for (int32_t s = 0; s < 2; s++) {
+        for (int32_t m = 0; m < 3; m++) {
+            const D3DXVECTOR3& p = Chara[s][m].Pos;
+            snprintf(buf, sizeof(buf), " c%d%d %.2f,%.2f,%.2f", s, m, p.x, p.y, p.z);
+            line += buf;
+        }
+    }
+    return line;
+}
