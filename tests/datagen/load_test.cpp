@@ -14,6 +14,7 @@
 #include "compat/testing/testing.h"
 #include "platform/directx9.h"
 #include "platform/mesh.h"
+#include "platform/model.h"
 #include "platform/sound.h"
 
 namespace {
@@ -269,6 +270,130 @@ TEST_F(GeneratedData, EverySoundLoadsIntoABuffer) {
         b->Release();
     }
     ds->Release();
+}
+
+// Motion of each animation set (track) number; side 1's file swaps the two carry sets.
+const char* const kMotions[2][10] = {
+    {"Walk", "Throw", "Dash", "PickUp", "CarryStand", "CarryWalk", "Stand", "Down", "Blow", "Attack"},
+    {"Walk", "Throw", "Dash", "PickUp", "CarryWalk", "CarryStand", "Stand", "Down", "Blow", "Attack"},
+};
+const double kPeriods[10] = {1.0, 0.8, 0.7, 1.0, 2.0, 1.0, 2.0, 1.0, 0.6, 0.8};  // as in kMotions[0]
+const char* const kHands[2][2] = {{"Hand_R_A", "Hand_L_A"}, {"Hand_R_B", "Hand_L_B"}};
+const char* const kModels[2] = {".\\Data\\Xfile\\Chara0Skin0.003_070222.x", ".\\Data\\Xfile\\Chara1Skin0.003_070222.x"};
+
+D3DXVECTOR3 At(const CD3DXFrame* f) { return D3DXVECTOR3(f->CombinedMatrix._41, f->CombinedMatrix._42, f->CombinedMatrix._43); }
+
+float Dist(D3DXVECTOR3 a, D3DXVECTOR3 b) {
+    D3DXVECTOR3 d = a - b;
+    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+}
+
+// Plays one motion from its start to `seconds` and places the model at the origin.
+void Pose(CD3DXObject& m, DWORD track, double seconds) {
+    m.MySetMotion(&m, track, 10);
+    m.lpAnimController->SetTrackPosition(track, 0.0);
+    m.Update(static_cast<float>(m.OldTime + seconds));
+    D3DXMATRIX id;
+    D3DXMatrixIdentity(&id);
+    m.UpdateFrameMatrices(m.pFrameRoot, &id);
+}
+
+TEST_F(GeneratedData, CharactersHaveTheirMotionsInOrderAndTheirHandFrames) {
+    for (int side = 0; side < 2; side++) {
+        SCOPED_TRACE(side);
+        CD3DXObject m;
+        ASSERT_TRUE(m.Load(kModels[side]));
+        ASSERT_NE(m.lpAnimController, nullptr);
+        ASSERT_EQ(m.lpAnimController->GetNumAnimationSets(), 10u);
+        for (DWORD t = 0; t < 10; t++) {
+            LPD3DXANIMATIONSET set = nullptr;
+            ASSERT_EQ(m.lpAnimController->GetTrackAnimationSet(t, &set), D3D_OK);
+            ASSERT_NE(set, nullptr);
+            EXPECT_EQ(std::string(set->GetName()), "Motion" + std::to_string(t) + "_" + kMotions[side][t]);
+            int k = 0;
+            while (std::string(kMotions[0][k]) != kMotions[side][t]) k++;
+            EXPECT_NEAR(set->GetPeriod(), kPeriods[k], 1e-9);
+            set->Release();
+        }
+        EXPECT_NE(m.SearchName(m.pFrameRoot, kHands[side][0]), nullptr);
+        EXPECT_NE(m.SearchName(m.pFrameRoot, kHands[side][1]), nullptr);
+        // the other side's names are not in this file
+        EXPECT_EQ(m.SearchName(m.pFrameRoot, kHands[1 - side][0]), nullptr);
+        m.Release();
+    }
+}
+
+TEST_F(GeneratedData, StandingMotionStartsFromTheFramesOwnPose) {
+    // The frames' matrices hold the first standing pose: playing the standing motion from its
+    // start must give the same hand positions, which also pins down how rotation keys are read.
+    for (int side = 0; side < 2; side++) {
+        SCOPED_TRACE(side);
+        CD3DXObject m;
+        ASSERT_TRUE(m.Load(kModels[side]));
+        D3DXMATRIX id;
+        D3DXMatrixIdentity(&id);
+        m.UpdateFrameMatrices(m.pFrameRoot, &id);
+        D3DXVECTOR3 bind[2] = {At(m.SearchName(m.pFrameRoot, kHands[side][0])),
+                               At(m.SearchName(m.pFrameRoot, kHands[side][1]))};
+        Pose(m, 6, 0.0);
+        for (int h = 0; h < 2; h++) EXPECT_LT(Dist(At(m.SearchName(m.pFrameRoot, kHands[side][h])), bind[h]), 1e-3f);
+        // the hands hang at the sides, right hand on +x
+        EXPECT_GT(bind[0].x, 0.5f);
+        EXPECT_LT(bind[1].x, -0.5f);
+        EXPECT_LT(bind[0].y, 2.0f);
+        m.Release();
+    }
+}
+
+TEST_F(GeneratedData, CarryPosesHoldAPartBetweenTheHandsAboveTheHead) {
+    for (int side = 0; side < 2; side++) {
+        SCOPED_TRACE(side);
+        CD3DXObject m;
+        ASSERT_TRUE(m.Load(kModels[side]));
+        struct {
+            DWORD track;
+            double at;
+        } poses[] = {{4, 0.0}, {4, 0.5}, {5, 0.0}, {5, 0.25}, {3, 0.9}};
+        for (auto& p : poses) {
+            SCOPED_TRACE(p.track);
+            Pose(m, p.track, p.at);
+            D3DXVECTOR3 a = At(m.SearchName(m.pFrameRoot, kHands[side][0]));
+            D3DXVECTOR3 b = At(m.SearchName(m.pFrameRoot, kHands[side][1]));
+            EXPECT_NEAR(Dist(a, b), 2.0f, 0.12f);
+            EXPECT_GT((a.y + b.y) * 0.5f, 4.0f);  // part bottom clear of the head
+            EXPECT_LT((a.y + b.y) * 0.5f, 4.6f);
+            EXPECT_NEAR((a.x + b.x) * 0.5f, 0.0f, 0.05f);
+        }
+        // walking moves the hands: the motion plays
+        Pose(m, 0, 0.0);
+        D3DXVECTOR3 w0 = At(m.SearchName(m.pFrameRoot, kHands[side][0]));
+        Pose(m, 0, 0.25);
+        EXPECT_GT(Dist(w0, At(m.SearchName(m.pFrameRoot, kHands[side][0]))), 0.2f);
+        m.Release();
+    }
+}
+
+TEST_F(GeneratedData, ThrowStartsWithThePartRaisedAndReleasesItForward) {
+    for (int side = 0; side < 2; side++) {
+        SCOPED_TRACE(side);
+        CD3DXObject m;
+        ASSERT_TRUE(m.Load(kModels[side]));
+        Pose(m, 1, 0.0);
+        D3DXVECTOR3 a = At(m.SearchName(m.pFrameRoot, kHands[side][0]));
+        D3DXVECTOR3 b = At(m.SearchName(m.pFrameRoot, kHands[side][1]));
+        // side 0 holds the raised part on its first hand, side 1 between both hands
+        D3DXVECTOR3 held = side == 0 ? a : (a + b) * 0.5f;
+        EXPECT_GT(held.y, 4.0f);
+        EXPECT_LT(held.z, 0.0f);
+        if (side == 1) {
+            EXPECT_NEAR(Dist(a, b), 2.0f, 0.12f);
+        }
+        // at the release (0.35 of the period) the throwing hand is far forward
+        Pose(m, 1, 0.28);
+        D3DXVECTOR3 r = At(m.SearchName(m.pFrameRoot, kHands[side][0]));
+        EXPECT_GT(r.z, 1.0f);
+        m.Release();
+    }
 }
 
 }  // namespace

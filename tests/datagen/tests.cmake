@@ -8,3 +8,6 @@ foreach(check present blueprints meshes models textures sounds)
   add_test(NAME datagen_check_${check}
     COMMAND ${Python3_EXECUTABLE} ${DATAGEN_MAIN} --verify ${CMAKE_BINARY_DIR}/Data --checks check_${check})
 endforeach()
+# The checks themselves fail on damaged copies of the data.
+add_test(NAME datagen_checks_catch_damage
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/datagen/test_checks.py ${CMAKE_BINARY_DIR}/Data)

@@ -58,7 +58,8 @@ def _word_slots(text, count, pitch, center_x, center_y, left_x=None):
             col_letter[x + c] = i
         x += w + 1
     for (c, r) in sorted(pts, key=lambda p: (-p[1], p[0])):
-        kind = col_letter.get(c, 0) % 3
+        # letters alternate between solid boxes and prisms; pyramids are the studs underneath
+        kind = BOX if col_letter.get(c, 0) % 2 == 0 else PRISM
         slots.append((kind, 0, 0, 0, x0 + c * pitch, top_y - r * pitch, 0.0))
     if extra:
         step = max(1, (width - 1) // max(1, extra))
@@ -73,7 +74,7 @@ def _word_slots(text, count, pitch, center_x, center_y, left_x=None):
 
 
 def _logo_slots(count):
-    """The logo: the game's name in 5 x 7 letters standing on a ledge of boxes."""
+    """The logo: the game's name in 5 x 7 letters standing on a row of pyramid studs."""
     pts, width, height = font.text_pixels7("BRICKMOOR")
     pitch = 2.0
     ledge = count - len(pts)
@@ -82,11 +83,10 @@ def _logo_slots(count):
     slots = []
     c0 = (width - ledge) // 2
     for k in range(ledge):
-        slots.append((BOX, 0, 0, 0, x0 + (c0 + k) * pitch, 0.0, 0.0))
-    letter = lambda c: c // 6
-    kinds = [BOX, PRISM, PYRAMID]
+        slots.append((PYRAMID, 0, 0, 0, x0 + (c0 + k) * pitch, 0.0, 0.0))
     for (c, r) in sorted(pts, key=lambda p: (-p[1], p[0])):
-        slots.append((kinds[letter(c) % 3], 0, 0, 0, x0 + c * pitch, 2.0 * (height - r) + 0.4, 0.0))
+        kind = BOX if (c // 6) % 2 == 0 else PRISM
+        slots.append((kind, 0, 0, 0, x0 + c * pitch, 2.0 * (height - r) + 0.4, 0.0))
     return slots
 
 

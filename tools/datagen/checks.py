@@ -384,6 +384,23 @@ def check_models(root, files):
                     need(abs(foot) < 0.02, path + " %s: feet not on the ground (%.3f)" % (mot, foot))
 
 
+def sample_keys(keys, tick, rotation):
+    """Value of a key track at a time: linear between keys (normalised for rotations)."""
+    if tick <= keys[0][0]:
+        return keys[0][1]
+    for (t0, v0), (t1, v1) in zip(keys, keys[1:]):
+        if t0 <= tick <= t1:
+            f = (tick - t0) / (t1 - t0) if t1 > t0 else 0.0
+            if rotation and sum(a * b for a, b in zip(v0, v1)) < 0:
+                v1 = tuple(-v for v in v1)
+            v = tuple(a + (b - a) * f for a, b in zip(v0, v1))
+            if rotation:
+                l = math.sqrt(sum(c * c for c in v))
+                v = tuple(c / l for c in v)
+            return v
+    return keys[-1][1]
+
+
 def pose_from_file(frames, aset, tick, x):
     """World matrices of every frame at a key time, from the file's frames and keys."""
     local = {}
@@ -397,17 +414,18 @@ def pose_from_file(frames, aset, tick, x):
             n = key.nums
             kt, nk = int(n[0]), int(n[1])
             p = 2
+            keys = []
             for _ in range(nk):
                 t, cnt = n[p], int(n[p + 1])
-                vals = n[p + 2:p + 2 + cnt]
-                if t == tick:
-                    if kt == 0:
-                        R = tuple(vals)
-                    elif kt == 1:
-                        S = tuple(vals)
-                    elif kt == 2:
-                        T = tuple(vals)
+                keys.append((t, tuple(n[p + 2:p + 2 + cnt])))
                 p += 2 + cnt
+            val = sample_keys(keys, tick, kt == 0)
+            if kt == 0:
+                R = val
+            elif kt == 1:
+                S = val
+            elif kt == 2:
+                T = val
         m = xmath.matrix_from_quat(R)
         m = tuple(m[i] * S[i // 4] if i < 12 and i % 4 < 3 else m[i] for i in range(16))
         local[name] = m[:12] + (T[0], T[1], T[2], 1.0)

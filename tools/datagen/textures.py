@@ -152,7 +152,7 @@ def status_window():
     cv.rect(251, 0, 255, 126, (250, 215, 140))
     for y in range(8, 118, 8):
         cv.rect(140, y, 247, y + 4, (250, 246, 236))
-    cv.text(142, 92, "STAMINA", 3, (196, 120, 70))
+    cv.text(126, 98, "STAMINA", 3, (196, 120, 70))
     return cv
 
 
