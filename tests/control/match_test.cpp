@@ -299,3 +299,53 @@ TEST_F(MatchTest, CountDownBeepPitch) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same script and seed give the same match, frame by frame.
+TEST_F(MatchTest, ScriptedRunsRepeatExactly) {
+    const char* text =
+        "seed 42\nframes 1500\nevery 50\n"
+        "key 250 Up down\nkey 300 Right down\nkey 330 Right up\ntap 400 D\ntap 420 A\nkey 600 Up up\n";
+    PlayScript script;
+    std::string error;
+    ASSERT_TRUE(ParsePlayScript(text, &script, &error)) << error;
+    std::vector<std::string> first, second;
+    ASSERT_TRUE(RunPlayScript(script, [&](const std::string& l) { first.push_back(l); }));
+    ASSERT_TRUE(RunPlayScript(script, [&](const std::string& l) { second.push_back(l); }));
+    ASSERT_EQ(first.size(), 30u);
+    EXPECT_EQ(first, second);
+}
+
+// A scripted pad plays side 0: the stick walks, the base button sets the base, and a pad that
+// is pulled out gives no input without stopping the match.
+TEST_F(MatchTest, ScriptedPadPlaysSideZero) {
+    const char* text =
+        "seed 2\nframes 400\npads 1\n"
+        "pad 250 0 1000 0 0 0 7\npad 252 0 0 -1000 0 0 -\nunplug 300 0\nstate 251\nstate 299\n";
+    PlayScript script;
+    std::string error;
+    ASSERT_TRUE(ParsePlayScript(text, &script, &error)) << error;
+    std::vector<std::string> lines;
+    FrameChecks checks;
+    D3DXVECTOR3 at260, at299, at300, at400;
+    ASSERT_TRUE(RunPlayScript(
+        script, [&](const std::string& l) { lines.push_back(l); },
+        [&](int32_t f) {
+            checks(f);
+            if (f == 251) {
+                EXPECT_EQ(Object[0].BaseState, 2);
+            }
+            if (f == 260) at260 = Chara[0][0].Pos;
+            if (f == 299) at299 = Chara[0][0].Pos;
+            if (f == 310) at300 = Chara[0][0].Pos;
+            if (f == 400) at400 = Chara[0][0].Pos;
+            return true;
+        }));
+    EXPECT_GT(at299.z - at260.z, 5.0f) << "the stick walks away from the camera";
+    EXPECT_EQ(at300.z, at400.z) << "no input once the pad is gone";
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find(" base 2 "), std::string::npos) << lines[0];
+}
+
+}  // namespace

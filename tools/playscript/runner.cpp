@@ -7,6 +7,7 @@
 #include "compat/sound/dsound.h"
 #include "compat/testing/testing.h"
 #include "control/control.h"
+#include "frontend/frontend.h"
 #include "match/match.h"
 #include "platform/directx9.h"
 #include "platform/model.h"
@@ -37,6 +38,8 @@ bool OpenDevice() {
                              nullptr, inst, nullptr);
     if (!Window) return false;
     if (!CDirectX9::_CDirectX9_.InitD3DGraphics(Window)) return false;
+    // The pad buttons as the title's first visit assigns them.
+    CopyButtonsToJoyAct();
     DeviceReady = true;
     return true;
 }
