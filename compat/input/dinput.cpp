@@ -119,9 +119,12 @@ public:
             max_[s] = 65535;
         }
     }
+    // The device holds its own reference on SDL's joystick layer (taken by CreateDevice), so it may
+    // be released after the DirectInput object that made it.
     ~PadDevice() override {
         if (gc_) SDL_GameControllerClose(gc_);
         else if (js_) SDL_JoystickClose(js_);
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     }
 
     HRESULT QueryInterface(REFIID riid, void** ppv) override {
@@ -376,6 +379,7 @@ public:
         for (int i = 0; i < SDL_NumJoysticks(); i++)
             if (SDL_JoystickGetDeviceInstanceID(i) == id) index = i;
         if (index < 0 || OpenFails(id)) return DIERR_DEVICENOTREG;
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return DIERR_GENERIC;
         SDL_GameController* gc = nullptr;
         SDL_Joystick* js = nullptr;
         if (SDL_IsGameController(index)) {
@@ -383,7 +387,10 @@ public:
             if (gc) js = SDL_GameControllerGetJoystick(gc);
         }
         if (!js) js = SDL_JoystickOpen(index);
-        if (!js) return DIERR_DEVICENOTREG;
+        if (!js) {
+            SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+            return DIERR_DEVICENOTREG;
+        }
         *out = new PadDevice(gc, js);
         return DI_OK;
     }

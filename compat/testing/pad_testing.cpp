@@ -60,6 +60,10 @@ void TestDetachPad(int pad) {
 void TestDetachAllPads() {
     for (size_t i = 0; i < g_pads.size(); i++) TestDetachPad(int(i));
     g_pads.clear();
+    if (g_initialised) {
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        g_initialised = false;
+    }
 }
 
 void TestSetPadAxis(int pad, int axis, int16_t value) {

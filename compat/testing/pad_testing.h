@@ -13,7 +13,7 @@ int TestAttachGamepad();
 int TestAttachJoystick(int axes, int buttons, int hats);
 // Pulls the pad out; devices opened on it stay valid but can no longer be acquired.
 void TestDetachPad(int pad);
-// Pulls out every pad attached by a test and clears the open failures.
+// Pulls out every pad attached by a test, clears the open failures and lets go of SDL's joystick layer.
 void TestDetachAllPads();
 // SDL values: axes -32768..32767, hats SDL_HAT_* bits.
 void TestSetPadAxis(int pad, int axis, int16_t value);

@@ -249,6 +249,21 @@ TEST_F(PadTest, PadPulledOutFailsAcquireAndReadsNothing) {
     EXPECT_EQ(-1000, st.lY);
 }
 
+// Shutdown releases the DirectInput object before the pads; the pads stay safe to release.
+TEST_F(PadTest, PadsOutliveTheDirectInputObject) {
+    int h = TestAttachGamepad();
+    ASSERT_GE(h, 0);
+    InitBoth();
+    ASSERT_NE(nullptr, pJoyDevice[0]);
+    pDinput->Release();
+    pDinput = nullptr;
+    TestDetachAllPads();
+    DIJOYSTATE2 st;
+    EXPECT_LT(ReadPad(pJoyDevice[0], &st), 0);
+    EXPECT_EQ(0u, pJoyDevice[0]->Release());
+    pJoyDevice[0] = nullptr;
+}
+
 TEST_F(PadTest, DeviceRefusesWrongSizesAndReadsBeforeAcquire) {
     ASSERT_GE(TestAttachGamepad(), 0);
     InitBoth();
