@@ -3,6 +3,9 @@
 // function skips.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "compat/testing/sound_testing.h"
 #include "platform/sound.h"
 #include "wave_fixtures.h"
@@ -174,6 +177,39 @@ TEST_F(VoicePoolTest, PartlyEmptyPoolSkipsItsEmptySlots) {
     EXPECT_TRUE(Playing(pool[1]));
     EXPECT_FALSE(Playing(pool[2]));
     ReleasePool(pool, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// Every sound the game loads reads, by the game's own path, into a buffer that plays.
+TEST(GameSounds, EverySoundFileLoads) {
+    IDirectSound8* ds = nullptr;
+    ASSERT_EQ(DS_OK, DirectSoundCreate8(nullptr, &ds, nullptr));
+    const char* names[] = {"puni",    "poi2",    "poi2re",  "bupyo2",  "seikai", "bui",   "b_009",
+                           "ok1a",    "r01",     "notennki2", "loop_12", "loop_18", "synth-sweep2",
+                           "b_002",   "b_003",   "b_008"};
+    for (const char* n : names) {
+        std::string path = std::string(".\\Data\\Sound\\") + n + ".wav";
+        IDirectSoundBuffer8* b = nullptr;
+        LoadWAVE(b, path.c_str(), ds);
+        ASSERT_NE(nullptr, b) << path;
+        DWORD f = 0;
+        b->GetFrequency(&f);
+        EXPECT_GE(f, 8000u) << path;
+        b->Play(0, 0, 0);
+        DWORD s = 0;
+        b->GetStatus(&s);
+        EXPECT_TRUE(s & DSBSTATUS_PLAYING) << path;
+        // Some sound, not silence, within its first second.
+        auto out = TestMixSound(44100);
+        int peak = 0;
+        for (int16_t v : out) peak = std::max(peak, std::abs(int(v)));
+        EXPECT_GT(peak, 100) << path;
+        b->Release();
+    }
+    ds->Release();
 }
 
 }  // namespace
