@@ -1,6 +1,7 @@
 // Window, message queue, keyboard state, message boxes, clock and paths on SDL2.
 #include <SDL.h>
 #include <dirent.h>
+#include <dlfcn.h>
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -104,10 +105,26 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE) {
     return TRUE;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// Sanitizer builds keep the GL and EGL drivers loaded for the whole run, so that a leak report from
+// inside them names the driver (and is suppressed) instead of an unloaded, unknown module.
+static void PinGraphicsDrivers() {
+    static bool pinned = false;
+    if (pinned) return;
+    pinned = true;
+    const char* libs[] = {"libEGL_mesa.so.0", "libGLX_mesa.so.0", "libgallium_dri.so",
+                          "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"};
+    for (const char* lib : libs) dlopen(lib, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+}
+#endif
+
 HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD, int, int, int width, int height, HWND,
                      HMENU, HINSTANCE, LPVOID) {
     WindowLayer& layer = Layer();
     if (!className || layer.className != className) return nullptr;
+#if defined(__SANITIZE_ADDRESS__)
+    PinGraphicsDrivers();
+#endif
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
