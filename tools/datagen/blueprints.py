@@ -4,25 +4,19 @@ from common import f6
 
 BOX, PYRAMID, PRISM = 0, 1, 2
 
-# Side buildings: a 2 x 2 block house with a prism roof and four corner spires.
-# Lowest layer at local y 0 (its parts rest on the base top at local y -1), slots on a
-# 2.0 grid, bottom layer first so that the lower slots fill first.
-SIDE_SLOTS = [
-    (BOX, 0, 0, 0, -1.0, 0.0, -1.0),
-    (BOX, 0, 0, 0, 1.0, 0.0, -1.0),
-    (BOX, 0, 0, 0, -1.0, 0.0, 1.0),
-    (BOX, 0, 0, 0, 1.0, 0.0, 1.0),
-    (PYRAMID, 0, 0, 0, -3.0, 0.0, -3.0),
-    (PYRAMID, 0, 0, 0, 3.0, 0.0, -3.0),
-    (PYRAMID, 0, 0, 0, -3.0, 0.0, 3.0),
-    (PYRAMID, 0, 0, 0, 3.0, 0.0, 3.0),
-    (PRISM, 0, 0, 0, -1.0, 2.0, -1.0),
-    (PRISM, 0, 0, 0, 1.0, 2.0, -1.0),
-    (PRISM, 0, 0, 0, -1.0, 2.0, 1.0),
-    (PRISM, 0, 0, 0, 1.0, 2.0, 1.0),
-]
+# Side buildings: a 2 x 2 block of boxes under a roof of four prisms with a pyramid spire on
+# top (9 slots: 4 boxes, 4 prisms, 1 pyramid). Lowest layer at local y 0 (its parts rest on the
+# base top at local y -1), slots on a 2.0 grid, bottom layer first so the lower slots fill
+# first. The footprint is kept to 2 x 2 cells: the computer walks straight at a slot and puts
+# the part down from 5.0 away, and parts already fitted block its way, so every slot must stay
+# within reach from behind its filled neighbours.
+SIDE_SLOTS = (
+    [(BOX, 0, 0, 0, x, 0.0, z) for z in (-1.0, 1.0) for x in (-1.0, 1.0)]
+    + [(PRISM, 0, 0, 0, x, 2.0, z) for z in (-1.0, 1.0) for x in (-1.0, 1.0)]
+    + [(PYRAMID, 0, 0, 0, 0.0, 4.0, 0.0)]
+)
 
-# Side 1 builds the same house turned a quarter: ridges along z instead of x.
+# Side 1 builds the same house with the roof ridges turned a quarter (along z).
 SIDE1_SLOTS = [(k, ax, (90 if k == PRISM else ay), az, x, y, z) for (k, ax, ay, az, x, y, z) in SIDE_SLOTS]
 
 # The small skill building: a two-box wall with a spire and a roof.

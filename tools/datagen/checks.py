@@ -231,11 +231,17 @@ def check_blueprints(root, files):
             for j in range(i + 1, len(s)):
                 need(math.dist(s[i][4:], s[j][4:]) >= 2.0 - 1e-6, path + " slots closer than 2.0")
         need([x[5] for x in s] == sorted(x[5] for x in s), path + " lower layers must come first")
-        # an upper slot stands on a filled slot below it
+        # an upper slot stands over a slot of the layer below, a pyramid tip never carries one
         for x in s:
             if x[5] > 0:
-                need(any(y[5] == x[5] - 2.0 and y[4] == x[4] and y[6] == x[6] and y[0] == 0 for y in s),
-                     path + " upper slot without a box below")
+                need(any(y[5] == x[5] - 2.0 and abs(y[4] - x[4]) < 2.0 and abs(y[6] - x[6]) < 2.0 for y in s),
+                     path + " upper slot over nothing")
+                need(not any(y[5] == x[5] - 2.0 and y[4] == x[4] and y[6] == x[6] and y[0] == 1 for y in s),
+                     path + " slot on a pyramid's tip")
+        # the computer walks straight at a slot and is stopped 2.5 from a fitted part in its
+        # way; it puts the part down from 5.0 away: keep the footprint to 2 x 2 cells
+        spread = max(math.dist((a[4], a[6]), (b[4], b[6])) for a in s for b in s)
+        need(spread + 2.5 <= 5.5, path + " too wide for the computer to reach every slot")
     # fillability: both sides plus one skill of the larger size
     per_kind = max(kinds(side0).count(k) + kinds(side1).count(k) + kinds(side1).count(k) for k in range(3))
     need(fill_probability(per_kind) > 0.95, "blueprints not fillable with high probability")
