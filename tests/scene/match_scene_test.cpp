@@ -118,6 +118,25 @@ TEST_F(MatchSceneTest, AResultViewOrbitsTheBaseOrTheActiveCharacterOfASideWithou
     EXPECT_NEAR(D3DXVec3Length(&d1), std::sqrt(15.0f * 15 + 3 * 3), 1e-2f);
 }
 
+TEST_F(MatchSceneTest, TheFirstFramesFollowTheCharacterBeforeItsHistoryHasFilled) {
+    StartMatch(1);
+    for (int frame = 1; frame <= 6; frame++) {
+        Frame();
+        const _CHARA* c = &Chara[0][TurnCnt[0]];
+        // The view trails the world-matrix history once it holds a matrix; before that, the character itself.
+        const bool trailing = c->OldMatrix[4]._44 != 0.0f;
+        EXPECT_EQ(trailing, frame >= 5);
+        const D3DXVECTOR3 look = trailing ? D3DXVECTOR3(c->OldMatrix[4]._41, c->OldMatrix[4]._42, c->OldMatrix[4]._43)
+                                          : D3DXVECTOR3(c->Matrix._41, c->Matrix._42, c->Matrix._43);
+        D3DXVECTOR3 d = Camera[0].Pos - look;
+        EXPECT_NEAR(D3DXVec3Length(&d), std::sqrt(15.0f * 15 + 3 * 3), 0.05f) << "frame " << frame;
+        D3DXMATRIX view;
+        Device()->GetTransform(D3DTS_VIEW, &view);
+        for (int i = 0; i < 16; i++) EXPECT_TRUE(std::isfinite(view.m[i / 4][i % 4])) << "frame " << frame;
+        EXPECT_NEAR(view._22, 1.0f, 0.1f) << "frame " << frame;  // upright, not rolled or collapsed
+    }
+}
+
 TEST_F(MatchSceneTest, TheEyeKeepsClearOfTheStageThatIsDrawn) {
     StartMatch(1);
     ToPlay();
