@@ -1,0 +1,45 @@
+// One whole split-screen match frame, drawn headless: the match step and both views, presented.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "app/game.h"
+#include "compat/testing/testing.h"
+#include "platform/directx9.h"
+#include "scene/assets.h"
+#include "scene/scene.h"
+
+static void BM_SplitScreenMatchFrame(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    CompatTestingEnable();
+    WNDCLASSEXA wc = {};
+    wc.cbSize = sizeof(WNDCLASSEXA);
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "BrickmoorBench";
+    RegisterClassExA(&wc);
+    HWND hWnd = CreateWindowExA(0, "BrickmoorBench", "bench", 0, 0, 0, 1024, 768, nullptr, nullptr, wc.hInstance,
+                                nullptr);
+    if (!CDirectX9::_CDirectX9_.InitD3DGraphics(hWnd)) {
+        state.SkipWithError("no device");
+        return;
+    }
+    AIWork = 0;
+    TestSetClock(100000);
+    GameInit();
+    // Past the count-down into play, where every part of the frame is in use.
+    for (int i = 0; i < 260; i++) {
+        TestAdvanceClock(16);
+        GameMain();
+    }
+    for (auto _ : state) {
+        TestAdvanceClock(16);
+        GameMain();
+    }
+    ReleaseThings();
+    CDirectX9::_CDirectX9_.Release();
+}
+BENCHMARK(BM_SplitScreenMatchFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->Repetitions(3)->ReportAggregatesOnly(true);
+
+BENCHMARK_MAIN();
