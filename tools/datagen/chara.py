@@ -456,9 +456,12 @@ def body_blocks(side):
 
 
 def colours(side):
+    """Materials of a side's figure. The skinned loader keeps each material's ambient as the
+    file gives it (none), so a share of each colour is emissive: the figures never go black
+    on the side turned away from the light."""
     team = (0.18, 0.42, 1.0) if side == 0 else (1.0, 0.22, 0.18)
     dark = (0.1, 0.2, 0.55) if side == 0 else (0.55, 0.1, 0.1)
-    return {
+    mats = {
         "shirt": Material(team + (1.0,), power=12.0, specular=(0.25, 0.25, 0.25)),
         "pants": Material(dark + (1.0,), power=8.0, specular=(0.1, 0.1, 0.1)),
         "badge": Material((1.0, 0.95, 0.3, 1.0), power=30.0, specular=(0.5, 0.5, 0.5), emissive=(0.25, 0.2, 0.0)),
@@ -469,6 +472,9 @@ def colours(side):
         "glove": Material((0.96, 0.96, 0.96, 1.0), power=20.0, specular=(0.3, 0.3, 0.3)),
         "shoe": Material((0.3, 0.2, 0.15, 1.0), power=10.0, specular=(0.2, 0.2, 0.2)),
     }
+    for m in mats.values():
+        m.emissive = tuple(max(e, 0.3 * d) for e, d in zip(m.emissive, m.diffuse[:3]))
+    return mats
 
 
 def bind_pose():
