@@ -13,12 +13,14 @@
 #include "platform/model.h"
 #include "platform/sound.h"
 #include "scene/assets.h"
+#include "scene/scene.h"
 
 std::function<void(int32_t Frame)> RunnerAfterFrame;
 
 namespace {
 
 ScriptedPad Pads[2];
+bool Drawing = false;
 HWND Window = nullptr;
 bool DeviceReady = false;
 int32_t FrameNo = 0;
@@ -88,6 +90,11 @@ bool RunnerSetUp(const RunnerOptions& Options) {
     if (!OpenDevice()) return false;
     if (Options.Sound) LoadSounds();
     AIWork = Options.AI;
+    Drawing = Options.Draw;
+    if (Drawing) {
+        // The scene's frame gate reads the injected clock; every frame moves it on by 16 ms.
+        TestSetClock((DWORD)PrevTime + 1000);
+    }
     // Loading and set-up report a missing file with a message box (captured in test mode).
     size_t boxes = TestMessageBoxes().size();
     LoadThings();
@@ -105,6 +112,13 @@ void RunnerTearDown() {
 }
 
 void RunnerFrame() {
+    if (Drawing) {
+        TestAdvanceClock(16);
+        GameMain();
+        FrameNo++;
+        if (RunnerAfterFrame) RunnerAfterFrame(FrameNo);
+        return;
+    }
     for (int32_t s = 0; s < 2; s++) {
         for (int32_t m = 0; m < 3; m++) {
             _CHARA* c = &Chara[s][m];

@@ -44,6 +44,7 @@ struct RunnerOptions {
     unsigned Seed = 1;
     int32_t AI = 1;      // AIWork: 1 = side 1 is the computer's
     bool Sound = false;  // load the match's sounds (count-down, footsteps, jump, result music)
+    bool Draw = false;   // run each frame through the match scene's GameMain, drawing every view
 };
 
 // Opens the hidden window and the device (once per process), loads the match assets and sets the
@@ -54,7 +55,8 @@ bool RunnerSetUp(const RunnerOptions& Options);
 void RunnerTearDown();
 
 // One match frame as the match scene runs it, without drawing: the six animation clocks and
-// models advanced, then the match step. Frames are counted from 1.
+// models advanced, then the match step. With Draw set, the frame is GameMain itself, the clock
+// moved on by 16 ms first so the frame gate passes. Frames are counted from 1.
 void RunnerFrame();
 int32_t RunnerFrameNo();
 

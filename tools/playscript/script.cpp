@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "compat/testing/capture.h"
 #include "compat/testing/testing.h"
 
 namespace {
@@ -69,6 +70,14 @@ bool ParsePlayScript(const std::string& Text, PlayScript* Out, std::string* Erro
             std::string what;
             if (!(in >> what) || what != "decided") return fail("stop takes 'decided'");
             script.StopDecided = true;
+        } else if (cmd == "draw") {
+            if (!ParseInt(in, &a) || (a != 0 && a != 1)) return fail("draw is 0 or 1");
+            script.Options.Draw = a == 1;
+        } else if (cmd == "capture") {
+            ScriptEvent e;
+            e.What = ScriptEvent::Capture;
+            if (!ParseInt(in, &e.Frame) || e.Frame < 1 || !(in >> e.File)) return fail("capture needs a frame and a file");
+            script.Events.push_back(e);
         } else if (cmd == "every") {
             if (!ParseInt(in, &a) || a < 1) return fail("every needs a positive count");
             script.Every = a;
@@ -139,6 +148,11 @@ bool ParsePlayScript(const std::string& Text, PlayScript* Out, std::string* Erro
         std::string extra;
         if (in >> extra) return fail("unexpected " + extra);
     }
+    for (const ScriptEvent& e : script.Events)
+        if (e.What == ScriptEvent::Capture && !script.Options.Draw) {
+            if (Error) *Error = "capture needs draw 1";
+            return false;
+        }
     std::stable_sort(script.Events.begin(), script.Events.end(),
                      [](const ScriptEvent& x, const ScriptEvent& y) { return x.Frame < y.Frame; });
     *Out = script;
@@ -160,6 +174,7 @@ bool RunPlayScript(const PlayScript& Script, const std::function<void(const std:
     size_t next = 0;
     for (int32_t f = 1; f <= Script.Frames; f++) {
         bool stateHere = Script.Every > 0 && f % Script.Every == 0;
+        std::vector<std::string> captures;
         for (; next < Script.Events.size() && Script.Events[next].Frame <= f; next++) {
             const ScriptEvent& e = Script.Events[next];
             if (e.Frame < f) continue;
@@ -175,9 +190,12 @@ bool RunPlayScript(const PlayScript& Script, const std::function<void(const std:
             case ScriptEvent::Unplug: RunnerPad(e.PadNo).Plugged = false; break;
             case ScriptEvent::Plug: RunnerPad(e.PadNo).Plugged = true; break;
             case ScriptEvent::State: stateHere = true; break;
+            case ScriptEvent::Capture: captures.push_back(e.File); break;
             }
         }
         RunnerFrame();
+        for (const std::string& file : captures)
+            if (!TestSaveBackBufferPNG(file)) Print("capture failed: " + file);
         bool go = PerFrame ? PerFrame(f) : true;
         bool last = !go || f == Script.Frames || (Script.StopDecided && GameMode == 2);
         if (stateHere || last) Print(RunnerStateLine());

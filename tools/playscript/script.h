@@ -14,6 +14,8 @@
 //   pad F P X Y Z RZ [B,B..|-]   pad P's sticks and held buttons from frame F on
 //   unplug F P / plug F P  pad P's Acquire fails / works again from frame F on
 //   state F                print a state line after frame F
+//   draw 0|1               draw the match through the match scene, one view per player (default 0)
+//   capture F FILE         save the frame drawn at frame F as a PNG (needs draw 1)
 //   every N                print a state line after every N-th frame
 //
 // Key names: a letter A-Z, Tab, Enter, Esc, Ctrl, Up, Down, Left, Right, or a number (virtual key).
@@ -29,7 +31,7 @@
 #include "tools/playscript/runner.h"
 
 struct ScriptEvent {
-    enum Kind { Key, Pad, Unplug, Plug, State };
+    enum Kind { Key, Pad, Unplug, Plug, State, Capture };
     Kind What = Key;
     int32_t Frame = 0;
     int32_t VKey = 0;
@@ -37,6 +39,7 @@ struct ScriptEvent {
     int32_t PadNo = 0;
     LONG Axis[4] = {0, 0, 0, 0};
     std::vector<int> Buttons;
+    std::string File;  // Capture: where the PNG goes
 };
 
 struct PlayScript {
