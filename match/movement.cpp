@@ -80,8 +80,9 @@ bool InColumnAbove(_PARTS* p, _PARTS* other) {
     return false;
 }
 
-// Reads the skill blueprint for side team around a rare part that landed at pos.
-// False when the file cannot be read (the side's skill is then left as it was).
+// Reads a skill blueprint for the side that last picked the rare part up and places it around
+// the part's landing point. False when the file cannot be read (the side's skill is then left
+// as it was).
 bool StartSkill(_PARTS* part) {
     _SKILL* skill = &Skill[part->Team];
     const char* file = (rand() % 2 == 0) ? ".\\Data\\Object\\TEST_OBJECT01.txt" : ".\\Data\\Object\\TEST_OBJECT02.txt";

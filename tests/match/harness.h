@@ -1,6 +1,6 @@
-// Test and benchmark harness for the match world: small fixture meshes, a quiet blueprint
-// folder, and one world step in the order of the match step (bases, characters, stamina,
-// parts, skill sinking, fitting and the decision), without controllers.
+// Test and benchmark harness for the match world: small fixture meshes and blueprint files,
+// live voice pools, a watchdog, and one world step in the order of the match step (bases,
+// characters, stamina, parts, skill sinking, fitting and the decision), without controllers.
 #pragma once
 
 #include <unistd.h>
