@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "compat/d3d/d3d_internal.h"
+#include "compat/d3d/objects.h"
 #include "compat/d3dx/d3dx9core.h"
 
 namespace {
@@ -30,22 +30,11 @@ constexpr int kRenderCount = sizeof(kSavedRenderStates) / sizeof(kSavedRenderSta
 constexpr int kStageCount = sizeof(kSavedStage0) / sizeof(kSavedStage0[0]);
 constexpr int kSamplerCount = sizeof(kSavedSampler0) / sizeof(kSavedSampler0[0]);
 
-class Sprite final : public ID3DXSprite {
+class Sprite final : public d3dcompat::RefCounted<ID3DXSprite> {
 public:
     explicit Sprite(IDirect3DDevice9* device) : device_(device) {
         device_->AddRef();
         D3DXMatrixIdentity(&transform_);
-    }
-
-    HRESULT QueryInterface(REFIID, void** ppv) override {
-        if (ppv) *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
     }
 
     HRESULT GetDevice(IDirect3DDevice9** ppDevice) override {
@@ -73,7 +62,7 @@ public:
     HRESULT OnResetDevice() override { return D3D_OK; }
 
 private:
-    ~Sprite() {
+    ~Sprite() override {
         for (Quad& q : queue_) q.texture->Release();
         device_->Release();
     }
@@ -95,8 +84,6 @@ private:
     void SaveState();
     void RestoreState();
 
-    ULONG refs_ = 1;
-    d3dcompat::LiveCounter live_;
     IDirect3DDevice9* device_;
     D3DXMATRIX transform_;
     bool begun_ = false;
@@ -249,21 +236,11 @@ HRESULT Sprite::End() {
 }
 
 // A font keeps its description; no text is drawn with it.
-class Font final : public ID3DXFont {
+class Font final : public d3dcompat::RefCounted<ID3DXFont> {
 public:
     Font(IDirect3DDevice9* device, INT height, UINT weight, DWORD charSet, const char* face)
         : device_(device), height_(height), weight_(weight), charSet_(charSet), face_(face ? face : "") {
         device_->AddRef();
-    }
-    HRESULT QueryInterface(REFIID, void** ppv) override {
-        if (ppv) *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
     }
     HRESULT GetDevice(IDirect3DDevice9** ppDevice) override {
         if (!ppDevice) return D3DERR_INVALIDCALL;
@@ -275,9 +252,7 @@ public:
     HRESULT OnResetDevice() override { return D3D_OK; }
 
 private:
-    ~Font() { device_->Release(); }
-    ULONG refs_ = 1;
-    d3dcompat::LiveCounter live_;
+    ~Font() override { device_->Release(); }
     IDirect3DDevice9* device_;
     INT height_;
     UINT weight_;
