@@ -248,18 +248,16 @@ def around_mesh():
                 apex = (x, y + y1 * s, z)
                 m.convex([base] + [[base[i], base[(i + 1) % 4], apex] for i in range(4)], lm)
         else:
+            # a rock: a box turned about y, leaning, half sunk into the ground
             a = rng.uniform(0.0, 6.28)
             ca, sa = math.cos(a), math.sin(a)
-            w, hgt, d = 2.5 * s, 1.8 * s, 1.8 * s
+            w, hgt, d = 2.5 * s, 0.9 * s, 1.8 * s
 
-            def rock(p, x=x, y=y, z=z, ca=ca, sa=sa):
-                px, py, pz = p
-                py2 = py * (1.0 - 0.35 * (py > 0) * 0.0)
-                return (x + px * ca - pz * sa + 0.3 * py, y + py2, z + px * sa + pz * ca)
-            faces = [[rock(p) for p in f] for f in part_faces(0)]
-            faces = [[(p[0], p[1], p[2]) for p in f] for f in faces]
-            scaled = [[(x + (p[0] - x) * w, y - 0.8 + (p[1] - y + 1.0) * hgt * 0.5, z + (p[2] - z) * d) for p in f] for f in faces]
-            m.convex(scaled, stone)
+            def rock(p, x=x, y=y, z=z, ca=ca, sa=sa, w=w, hgt=hgt, d=d):
+                px, py, pz = p[0] * w, (p[1] + 0.2) * hgt, p[2] * d
+                px += 0.3 * py
+                return (x + px * ca - pz * sa, y + py, z + px * sa + pz * ca)
+            m.convex([[rock(p) for p in f] for f in part_faces(0)], stone)
         placed += 1
     return m
 
