@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "compat/testing/testing.h"
+#include "tools/playscript/program.h"
 #include "tools/playscript/script.h"
 
 int main(int argc, char** argv) {
@@ -32,6 +33,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     CompatTestingEnable();  // no pacing, message boxes captured, keys injected
+    if (script.Program) {
+        int code = RunProgramScript(script, [](const std::string& line) { printf("%s\n", line.c_str()); });
+        for (const auto& box : TestMessageBoxes()) fprintf(stderr, "message: %s\n", box.text.c_str());
+        return code == 0 ? 0 : 1;
+    }
     bool ok = RunPlayScript(script, [](const std::string& line) { printf("%s\n", line.c_str()); });
     for (const auto& box : TestMessageBoxes()) fprintf(stderr, "message: %s\n", box.text.c_str());
     if (!ok) {

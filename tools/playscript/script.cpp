@@ -16,6 +16,7 @@ int KeyCode(std::string name) {
     static const struct { const char* n; int vk; } names[] = {
         {"TAB", VK_TAB},   {"ENTER", VK_RETURN}, {"ESC", VK_ESCAPE}, {"CTRL", VK_CONTROL},
         {"UP", VK_UP},     {"DOWN", VK_DOWN},    {"LEFT", VK_LEFT},  {"RIGHT", VK_RIGHT},
+        {"SPACE", VK_SPACE},
     };
     for (const auto& k : names)
         if (name == k.n) return k.vk;
@@ -77,6 +78,13 @@ bool ParsePlayScript(const std::string& Text, PlayScript* Out, std::string* Erro
             ScriptEvent e;
             e.What = ScriptEvent::Capture;
             if (!ParseInt(in, &e.Frame) || e.Frame < 1 || !(in >> e.File)) return fail("capture needs a frame and a file");
+            script.Events.push_back(e);
+        } else if (cmd == "program") {
+            script.Program = true;
+        } else if (cmd == "close") {
+            ScriptEvent e;
+            e.What = ScriptEvent::Close;
+            if (!ParseInt(in, &e.Frame) || e.Frame < 1) return fail("close needs a frame");
             script.Events.push_back(e);
         } else if (cmd == "every") {
             if (!ParseInt(in, &a) || a < 1) return fail("every needs a positive count");
@@ -149,7 +157,7 @@ bool ParsePlayScript(const std::string& Text, PlayScript* Out, std::string* Erro
         if (in >> extra) return fail("unexpected " + extra);
     }
     for (const ScriptEvent& e : script.Events)
-        if (e.What == ScriptEvent::Capture && !script.Options.Draw) {
+        if (e.What == ScriptEvent::Capture && !script.Options.Draw && !script.Program) {
             if (Error) *Error = "capture needs draw 1";
             return false;
         }
@@ -191,6 +199,7 @@ bool RunPlayScript(const PlayScript& Script, const std::function<void(const std:
             case ScriptEvent::Plug: RunnerPad(e.PadNo).Plugged = true; break;
             case ScriptEvent::State: stateHere = true; break;
             case ScriptEvent::Capture: captures.push_back(e.File); break;
+            case ScriptEvent::Close: break;  // program runs only
             }
         }
         RunnerFrame();

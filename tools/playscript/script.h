@@ -17,8 +17,12 @@
 //   draw 0|1               draw the match through the match scene, one view per player (default 0)
 //   capture F FILE         save the frame drawn at frame F as a PNG (needs draw 1)
 //   every N                print a state line after every N-th frame
+//   program                run the whole program from WinMain instead of a bare match: a frame is one
+//                          idle turn of its scene loop (one scene step, 16 ms of clock), the seed is
+//                          the clock's start, captures need no "draw", pads are not scripted
+//   close F                close the window after frame F (program runs)
 //
-// Key names: a letter A-Z, Tab, Enter, Esc, Ctrl, Up, Down, Left, Right, or a number (virtual key).
+// Key names: a letter A-Z, Tab, Enter, Esc, Ctrl, Up, Down, Left, Right, Space, or a number (virtual key).
 // A state line is printed after the last frame too:
 //   frame F mode M win W filled a/A b/B base s0 s1 turn t0 t1 c00 x,y,z ... c12 x,y,z
 #pragma once
@@ -31,7 +35,7 @@
 #include "tools/playscript/runner.h"
 
 struct ScriptEvent {
-    enum Kind { Key, Pad, Unplug, Plug, State, Capture };
+    enum Kind { Key, Pad, Unplug, Plug, State, Capture, Close };
     Kind What = Key;
     int32_t Frame = 0;
     int32_t VKey = 0;
@@ -48,6 +52,7 @@ struct PlayScript {
     int32_t Pads = 0;
     int32_t Every = 0;
     bool StopDecided = false;
+    bool Program = false;  // run WinMain (tools/playscript/program.h)
     std::vector<ScriptEvent> Events;  // in frame order, stable
 };
 
