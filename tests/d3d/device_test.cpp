@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "compat/d3dx/d3dx9core.h"
 #include "compat/d3dx/d3dx9math.h"
 #include "device_fixture.h"
 
@@ -279,6 +280,66 @@ TEST_F(DeviceTest, IndexedDrawingWithBothIndexSizes) {
     EXPECT_TRUE(Near(At(256, 576), {0, 0, 0}));
 }
 
+TEST_F(DeviceTest, MissingVertexPartsTakeDirect3DDefaults) {
+    ClearAll(dev, 0xFF000000);
+    ClipSpace(dev);
+    // Unlit without a vertex colour: white, not the colour of the previous draw.
+    dev->SetRenderState(D3DRS_LIGHTING, FALSE);
+    DrawQuad(dev, -0.9f, 0.1f, -0.1f, 0.9f, 0.5f, 0xFFFF0000);
+    struct Pos {
+        float x, y, z;
+    } tri[3] = {{0.1f, 0.1f, 0.5f}, {0.9f, 0.9f, 0.5f}, {0.9f, 0.1f, 0.5f}};
+    dev->SetFVF(D3DFVF_XYZ);
+    ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, tri, sizeof(Pos)), D3D_OK);
+    // Lit without a normal: emissive plus ambient only.
+    dev->SetRenderState(D3DRS_LIGHTING, TRUE);
+    D3DMATERIAL9 mat = {};
+    mat.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+    mat.Ambient = {1.0f, 0.0f, 0.0f, 1.0f};
+    mat.Emissive = {0.0f, 0.0f, 0.5f, 0.0f};
+    dev->SetMaterial(&mat);
+    Pos low[3] = {{-0.9f, -0.9f, 0.5f}, {-0.1f, -0.1f, 0.5f}, {-0.1f, -0.9f, 0.5f}};
+    ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, low, sizeof(Pos)), D3D_OK);
+    Capture();
+    EXPECT_TRUE(Near(At(256, 200), {255, 0, 0}));
+    EXPECT_TRUE(Near(At(900, 150), {255, 255, 255})) << Hex(At(900, 150));
+    EXPECT_TRUE(Near(At(400, 700), {51, 0, 128})) << Hex(At(400, 700));
+}
+
+TEST_F(DeviceTest, SamplerStateFollowsTheStageNotTheTexture) {
+    // 4 x 4 texture, red and green on top: u from 0 to 2 repeats it with wrap and stretches the edge with clamp.
+    IDirect3DTexture9* tex = MakeTexture(4, 4, D3DFMT_X8R8G8B8, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF);
+    // The sprite clamps while it draws; End puts the device's wrap back.
+    D3DXVECTOR3 pos(0, 0, 0);
+    sprite->Begin(D3DXSPRITE_ALPHABLEND);
+    sprite->Draw(tex, nullptr, nullptr, &pos, 0xFFFFFFFF);
+    sprite->End();
+    dev->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    struct Case {
+        DWORD address;
+        Rgb at125;  // colour at u = 1.25
+    } cases[] = {{D3DTADDRESS_WRAP, {255, 0, 0}}, {D3DTADDRESS_CLAMP, {0, 255, 0}}};
+    for (const Case& c : cases) {
+        ClearAll(dev, 0xFF000000);
+        ClipSpace(dev);
+        dev->SetRenderState(D3DRS_LIGHTING, FALSE);
+        dev->SetSamplerState(0, D3DSAMP_ADDRESSU, c.address);
+        dev->SetTexture(0, tex);
+        TexColorVertex v[4] = {{-1, 1, 0.5f, 0xFFFFFFFF, 0, 0},
+                               {1, 1, 0.5f, 0xFFFFFFFF, 2, 0},
+                               {1, -1, 0.5f, 0xFFFFFFFF, 2, 1},
+                               {-1, -1, 0.5f, 0xFFFFFFFF, 0, 1}};
+        dev->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+        ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(TexColorVertex)), D3D_OK);
+        Capture();
+        // u = 1.25 at x = 640: red again with wrap, the green edge with clamp.
+        EXPECT_TRUE(Near(At(640, 100), c.at125)) << "address " << c.address << ": " << Hex(At(640, 100));
+        EXPECT_TRUE(Near(At(100, 100), {255, 0, 0}));
+    }
+    dev->SetTexture(0, nullptr);
+    tex->Release();
+}
+
 TEST_F(DeviceTest, TextureLockAndDescription) {
     IDirect3DTexture9* tex = nullptr;
     ASSERT_EQ(dev->CreateTexture(16, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex, nullptr), D3D_OK);
@@ -307,6 +368,14 @@ TEST_F(DeviceTest, TextureLockAndDescription) {
     IDirect3DTexture9* bad = nullptr;
     EXPECT_EQ(dev->CreateTexture(16, 8, 1, 0, D3DFMT_D16, D3DPOOL_MANAGED, &bad, nullptr), D3DERR_INVALIDCALL);
     EXPECT_EQ(bad, nullptr);
+    // Levels 0 asks for the whole chain down to 1 x 1.
+    IDirect3DTexture9* chain = nullptr;
+    ASSERT_EQ(dev->CreateTexture(16, 4, 0, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &chain, nullptr), D3D_OK);
+    EXPECT_EQ(chain->GetLevelCount(), 5u);
+    ASSERT_EQ(chain->GetLevelDesc(4, &desc), D3D_OK);
+    EXPECT_EQ(desc.Width, 1u);
+    EXPECT_EQ(desc.Height, 1u);
+    chain->Release();
 }
 
 TEST_F(DeviceTest, PresentKeepsTheFrameAndSceneCallsPair) {
