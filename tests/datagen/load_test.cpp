@@ -12,6 +12,7 @@
 #include <string>
 
 #include "compat/testing/testing.h"
+#include "match/match.h"
 #include "platform/directx9.h"
 #include "platform/mesh.h"
 #include "platform/model.h"
@@ -270,6 +271,32 @@ TEST_F(GeneratedData, EverySoundLoadsIntoABuffer) {
         b->Release();
     }
     ds->Release();
+}
+
+TEST(GeneratedBlueprints, EveryBlueprintReadsWithTheCountTheGameExpects) {
+    struct {
+        const char* name;
+        int32_t count;
+    } files[] = {{"TEST_OBJECT04.txt", 9}, {"TEST_OBJECT02.txt", 9}, {"TEST_OBJECT01.txt", 4},
+                 {"Brickmoor4.txt", 185},   {"Start.txt", 66},        {"Config.txt", 85},
+                 {"Exit.txt", 48}};
+    static _OBJECT obj;
+    for (auto& f : files) {
+        SCOPED_TRACE(f.name);
+        obj = _OBJECT();
+        ASSERT_EQ(OpenObject((std::string(".\\Data\\Object\\") + f.name).c_str(), &obj), 1);
+        EXPECT_EQ(obj.PartsNum, f.count);
+        float lowest = 1e9f;
+        for (int32_t i = 0; i < obj.PartsNum; i++) {
+            EXPECT_GE(obj.Parts[i].Type, 0);
+            EXPECT_LE(obj.Parts[i].Type, 2);
+            lowest = std::min(lowest, obj.Parts[i].Pos.y);
+        }
+        // the side and skill buildings stand on local y 0 (the base top is at -1)
+        if (std::string(f.name).rfind("TEST_OBJECT", 0) == 0) {
+            EXPECT_EQ(lowest, 0.0f);
+        }
+    }
 }
 
 // Motion of each animation set (track) number; side 1's file swaps the two carry sets.

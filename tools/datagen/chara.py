@@ -402,30 +402,22 @@ def _loop(fn, n):
     return [(i / n, fn(i / n)) for i in range(n)] + [(1.0, fn(0.0))]
 
 
+# Looping motions: pose function of the phase and the number of keys per loop.
+LOOPS = {"Walk": (walk_pose, 16), "Dash": (dash_pose, 14), "Stand": (stand_pose, 16),
+         "CarryStand": (carry_stand_pose, 8), "CarryWalk": (carry_walk_pose, 16), "Blow": (blow_pose, 12),
+         "Down": (down_pose, 12)}
+
+
 def motion_keys(name, side):
     """[(time in seconds, pose)] for one motion."""
-    T = PERIODS[name]
-    if name == "Walk":
-        ks = _loop(walk_pose, 16)
-    elif name == "Dash":
-        ks = _loop(dash_pose, 14)
-    elif name == "Stand":
-        ks = _loop(stand_pose, 16)
-    elif name == "CarryStand":
-        ks = _loop(carry_stand_pose, 8)
-    elif name == "CarryWalk":
-        ks = _loop(carry_walk_pose, 16)
-    elif name == "Blow":
-        ks = _loop(blow_pose, 12)
-    elif name == "Down":
-        ks = _loop(down_pose, 12)
-    elif name == "PickUp":
+    if name in LOOPS:
+        fn, n = LOOPS[name]
+        return [(t * PERIODS[name], p) for t, p in _loop(fn, n)]
+    if name == "PickUp":
         return pickup_poses()
-    elif name == "Throw":
+    if name == "Throw":
         return throw_poses(side)
-    elif name == "Attack":
-        return attack_poses()
-    return [(t * T, p) for t, p in ks]
+    return attack_poses()
 
 
 # ---------------------------------------------------------------- the model
