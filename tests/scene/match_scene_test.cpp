@@ -203,6 +203,23 @@ TEST_F(MatchSceneTest, AKindOutsideThePartTableIsNeverDrawn) {
     Device()->EndScene();
 }
 
+TEST_F(MatchSceneTest, TheCountDownDrawsOnlyTheFourRowsOfItsPicture) {
+    StartMatch(1);
+    const struct {
+        int32_t step;
+        bool drawn;
+    } cases[] = {{0, true}, {3, true}, {4, false}, {-1, false}};
+    Device()->BeginScene();
+    for (const auto& c : cases) {
+        StartCountDown = c.step;
+        TestResetDrawCallCount();
+        DrawCountDown();
+        EXPECT_EQ(TestDrawCallCount() > 0, c.drawn) << "step " << c.step;
+    }
+    Device()->EndScene();
+    StartCountDown = 0;
+}
+
 TEST_F(MatchSceneTest, AssetsThatFailedToLoadAreSkippedAndTheFrameGoesOn) {
     StartMatch(0);
     ToPlay();
