@@ -8,6 +8,7 @@
 #include <string>
 
 #include "compat/sound/dsound.h"
+#include "match/match.h"
 #include "platform/sound.h"
 #include "scene/assets.h"
 #include "scene/scene.h"
@@ -36,14 +37,15 @@ protected:
             lpDSound = nullptr;
         }
         pp = nullptr;
+        MatchSeedFromClock();
         SceneDeviceTest::TearDown();
     }
 
-    // Starts a match: AIWork 1 plays against the computer in one view, 0 is split screen.
+    // Starts a match with a fixed seed: AIWork 1 plays against the computer in one view, 0 is split screen.
     void StartMatch(int32_t ai, unsigned seed = 1234) {
         AIWork = ai;
+        MatchSeedForTesting(seed);
         GameInit();
-        srand(seed);
         ASSERT_EQ(pp, GameMain);
         ASSERT_EQ(GameMode, 0);
     }
