@@ -2,7 +2,6 @@
 #include "compat/d3dx/d3dx9anim.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -18,27 +17,9 @@ const double kDefaultTicksPerSecond = 4800.0;
 const UINT kLoaderTracks = 2;
 const UINT kMaxEvents = 30;
 
-template <class Base>
-class RefCounted : public Base {
-public:
-    HRESULT QueryInterface(REFIID, void** ppv) override {
-        if (ppv) *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        ULONG r = --refs_;
-        if (r == 0) delete this;
-        return r;
-    }
-
-protected:
-    std::atomic<ULONG> refs_{1};
-};
-
 // ---------------------------------------------------------------- skin information
 
-class SkinInfo : public RefCounted<ID3DXSkinInfo> {
+class SkinInfo : public xfile::RefCounted<ID3DXSkinInfo> {
 public:
     SkinInfo(const xfile::MeshGeometry& g, DWORD fvf) : numVertices_(g.NumVertices()), fvf_(fvf) {
         for (const xfile::SkinBone& b : g.bones) {
@@ -186,7 +167,7 @@ D3DXQUATERNION SampleQuat(const std::vector<QuatKey>& keys, double t) {
     return q;
 }
 
-class AnimationSet : public RefCounted<ID3DXKeyframedAnimationSet> {
+class AnimationSet : public xfile::RefCounted<ID3DXKeyframedAnimationSet> {
 public:
     AnimationSet(std::string name, double ticksPerSecond, std::vector<FrameAnimation> anims)
         : name_(std::move(name)), tps_(ticksPerSecond), anims_(std::move(anims)) {
@@ -267,7 +248,7 @@ struct Bindings {
     }
 };
 
-class Controller : public RefCounted<ID3DXAnimationController> {
+class Controller : public xfile::RefCounted<ID3DXAnimationController> {
 public:
     Controller(std::shared_ptr<Bindings> b, UINT maxOutputs, UINT maxSets, UINT maxTracks, UINT maxEvents)
         : b_(std::move(b)), maxOutputs_(maxOutputs), maxSets_(maxSets), maxEvents_(maxEvents), tracks_(maxTracks) {

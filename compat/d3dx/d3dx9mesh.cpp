@@ -2,7 +2,6 @@
 #include "compat/d3dx/d3dx9mesh.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <map>
 #include <new>
@@ -12,25 +11,7 @@
 
 namespace {
 
-template <class Base>
-class RefCounted : public Base {
-public:
-    HRESULT QueryInterface(REFIID, void** ppv) override {
-        if (ppv) *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        ULONG r = --refs_;
-        if (r == 0) delete this;
-        return r;
-    }
-
-protected:
-    std::atomic<ULONG> refs_{1};
-};
-
-class Buffer : public RefCounted<ID3DXBuffer> {
+class Buffer : public xfile::RefCounted<ID3DXBuffer> {
 public:
     explicit Buffer(DWORD n) : data_(n) {}
     void* GetBufferPointer() override { return data_.empty() ? nullptr : data_.data(); }
@@ -44,7 +25,7 @@ class Mesh;
 
 // Vertex and index buffers handed out by a mesh: views of the mesh's own memory that keep it alive.
 template <class Iface, class Desc>
-class MeshBuffer : public RefCounted<Iface> {
+class MeshBuffer : public xfile::RefCounted<Iface> {
 public:
     MeshBuffer(Mesh* mesh, bool vertices);
     ~MeshBuffer() override;
@@ -61,7 +42,7 @@ private:
 typedef MeshBuffer<IDirect3DVertexBuffer9, D3DVERTEXBUFFER_DESC> VertexBuffer;
 typedef MeshBuffer<IDirect3DIndexBuffer9, D3DINDEXBUFFER_DESC> IndexBuffer;
 
-class Mesh : public RefCounted<ID3DXMesh> {
+class Mesh : public xfile::RefCounted<ID3DXMesh> {
 public:
     Mesh(DWORD options, DWORD fvf, IDirect3DDevice9* device, DWORD numVertices, DWORD numFaces)
         : options_(options), fvf_(fvf), device_(device), numVertices_(numVertices), numFaces_(numFaces) {
