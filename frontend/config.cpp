@@ -98,12 +98,9 @@ void ConfigInit() {
     CursorPos_Y = 0;
     LoadText(&c_lpFadeText, ".\\Data\\Texture\\キャラ_レーダーウィンドウ.bmp", 1, 1, 0);
     LoadText(&lpConfigText, ".\\Data\\Texture\\Config.bmp", 512, 512, 0);
-    LoadWAVE(c_lpCursorMove[0], ".\\Data\\Sound\\b_002.wav", lpDSound);
-    Make3DSoundArray(c_lpCursorMove, lpDSound, FRONT_SOUND_POOL);
-    LoadWAVE(c_lpDecided[0], ".\\Data\\Sound\\b_003.wav", lpDSound);
-    Make3DSoundArray(c_lpDecided, lpDSound, FRONT_SOUND_POOL);
-    LoadWAVE(c_lpCursorMove_LR[0], ".\\Data\\Sound\\b_008.wav", lpDSound);
-    Make3DSoundArray(c_lpCursorMove_LR, lpDSound, FRONT_SOUND_POOL);
+    FrontLoadPool(c_lpCursorMove, ".\\Data\\Sound\\b_002.wav");
+    FrontLoadPool(c_lpDecided, ".\\Data\\Sound\\b_003.wav");
+    FrontLoadPool(c_lpCursorMove_LR, ".\\Data\\Sound\\b_008.wav");
     FrontPlayLooping(lpOptionSound);
     Back = 0;
     c_FadeCnt = 0;

@@ -14,6 +14,8 @@ inline bool FrontButtonDown(const DIJOYSTATE2& js, int b) { return b >= 0 && b <
 // Reads pad 0 into a zeroed state record; without pad 0, or when it cannot be acquired, the record
 // stays zero (no button down, every axis at rest).
 void FrontReadPad0(DIJOYSTATE2* js);
+// Loads a sound into voice 0 of a pool of three and duplicates it into the other voices.
+void FrontLoadPool(IDirectSoundBuffer8** pool, const char* file);
 // Releases every voice of a pool that exists and clears its slot.
 void FrontReleasePool(IDirectSoundBuffer8** pool, int num);
 // Releases a texture when it exists and clears the pointer.
@@ -25,6 +27,10 @@ void FrontStop(IDirectSoundBuffer8* buffer);
 // The screens' clear colour and the full-screen viewport.
 #define FRONT_CLEAR_COLOR 0xFF0D63AA
 void FrontSetFullViewport();
+// View from `eye` to the origin with y up, 60-degree perspective at 4:3, near 1, far 1000.
+void FrontSetCamera(const D3DXVECTOR3& eye);
+// Light 0: white, directional along normalize(1, -1, 2), switched on.
+void FrontSetLight0(float range);
 
 // Title internals shared by the title screen and its build-up.
 void TitleSkipBuildUp();

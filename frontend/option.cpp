@@ -122,12 +122,7 @@ void DrawOption() {
     if (FAILED(dev->BeginScene())) return;
     FrontSetFullViewport();
     dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, FRONT_CLEAR_COLOR, 1.0f, 0);
-    D3DXMATRIX view, proj;
-    D3DXVECTOR3 eye(0.0f, 50.0f, 100.0f), at(0.0f, 0.0f, 0.0f), up(0.0f, 1.0f, 0.0f);
-    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-    dev->SetTransform(D3DTS_VIEW, &view);
-    D3DXMatrixPerspectiveFovLH(&proj, 1.0471976f, 1.3333334f, 1.0f, 1000.0f);
-    dev->SetTransform(D3DTS_PROJECTION, &proj);
+    FrontSetCamera(D3DXVECTOR3(0.0f, 50.0f, 100.0f));
 
     if (OptionFlag == 2) {
         D3DXMatrixRotationY(&GroundMatrix, Degree_y * 0.017453292f);
@@ -186,12 +181,9 @@ void OptionInit() {
     LoadMesh(&ground_x[3], ".\\Data\\Xfile\\Ground2.x");
     LoadMesh(&ground_x[4], ".\\Data\\Xfile\\Field5.x");
 
-    LoadWAVE(o_lpCursorMove[0], ".\\Data\\Sound\\b_002.wav", lpDSound);
-    Make3DSoundArray(o_lpCursorMove, lpDSound, FRONT_SOUND_POOL);
-    LoadWAVE(o_lpDecided[0], ".\\Data\\Sound\\b_003.wav", lpDSound);
-    Make3DSoundArray(o_lpDecided, lpDSound, FRONT_SOUND_POOL);
-    LoadWAVE(o_lpCursorMove_LR[0], ".\\Data\\Sound\\b_008.wav", lpDSound);
-    Make3DSoundArray(o_lpCursorMove_LR, lpDSound, FRONT_SOUND_POOL);
+    FrontLoadPool(o_lpCursorMove, ".\\Data\\Sound\\b_002.wav");
+    FrontLoadPool(o_lpDecided, ".\\Data\\Sound\\b_003.wav");
+    FrontLoadPool(o_lpCursorMove_LR, ".\\Data\\Sound\\b_008.wav");
 
     // A preview whose file is missing stays without hierarchy and is neither animated nor drawn.
     o_CharaSkin[0] = new CD3DXObject();
@@ -216,17 +208,7 @@ void OptionInit() {
     FrontPlayLooping(lpOptionSound);
     OptionReleased = 0;
 
-    D3DLIGHT9 light;
-    std::memset(&light, 0, sizeof(light));
-    light.Type = D3DLIGHT_DIRECTIONAL;
-    light.Diffuse.r = 1.0f;
-    light.Diffuse.g = 1.0f;
-    light.Diffuse.b = 1.0f;
-    D3DXVECTOR3 dir(1.0f, -1.0f, 2.0f);
-    D3DXVec3Normalize((D3DXVECTOR3*)&light.Direction, &dir);
-    IDirect3DDevice9* dev = CDirectX9::_CDirectX9_.lpD3DDevice;
-    dev->SetLight(0, &light);
-    dev->LightEnable(0, TRUE);
+    FrontSetLight0(0.0f);  // a directional light has no range
     pp = OptionMain;
 }
 

@@ -101,12 +101,7 @@ void DrawTitle() {
     FrontSetFullViewport();
     dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, FRONT_CLEAR_COLOR, 1.0f, 0);
 
-    D3DXMATRIX view, proj;
-    D3DXVECTOR3 at(0.0f, 0.0f, 0.0f), up(0.0f, 1.0f, 0.0f);
-    D3DXMatrixLookAtLH(&view, &TitleCamera.Pos, &at, &up);
-    dev->SetTransform(D3DTS_VIEW, &view);
-    D3DXMatrixPerspectiveFovLH(&proj, 1.0471976f, 1.3333334f, 1.0f, 1000.0f);
-    dev->SetTransform(D3DTS_PROJECTION, &proj);
+    FrontSetCamera(TitleCamera.Pos);
 
     DrawParts(LogoBrickCount(&TitleObject, TPN), TitleParts);
     if (TitleFlag >= 1) DrawParts(LogoBrickCount(&LogoObject[0], START_NUM), LogoParts[0]);
@@ -150,18 +145,7 @@ void TitleInit() {
     srand(timeGetTime());
     SoundCnt = 0;
 
-    IDirect3DDevice9* dev = CDirectX9::_CDirectX9_.lpD3DDevice;
-    D3DLIGHT9 light;
-    std::memset(&light, 0, sizeof(light));
-    light.Type = D3DLIGHT_DIRECTIONAL;
-    light.Diffuse.r = 1.0f;
-    light.Diffuse.g = 1.0f;
-    light.Diffuse.b = 1.0f;
-    D3DXVECTOR3 dir(1.0f, -1.0f, 2.0f);
-    D3DXVec3Normalize((D3DXVECTOR3*)&light.Direction, &dir);
-    light.Range = 1000.0f;
-    dev->SetLight(0, &light);
-    dev->LightEnable(0, TRUE);
+    FrontSetLight0(1000.0f);
 
     LoadMesh(&parts_x[0], ".\\Data\\Xfile\\BOX_YELLOEW_BIG.x");
     LoadMesh(&parts_x[1], ".\\Data\\Xfile\\SIKAKUSUI_GREEN_BIG.x");
@@ -170,12 +154,9 @@ void TitleInit() {
     LoadMesh(&parts_frame_x[1], ".\\Data\\Xfile\\SIKAKUSUI_GREEN_FRAME_BIG.x");
     LoadMesh(&parts_frame_x[2], ".\\Data\\Xfile\\SANKAKUCHU_FRAME_BLUE_BIG.x");
 
-    LoadWAVE(lpSetParts[0], ".\\Data\\Sound\\synth-sweep2.wav", lpDSound);
-    Make3DSoundArray(lpSetParts, lpDSound, FRONT_SOUND_POOL);
-    LoadWAVE(lpCursorMove[0], ".\\Data\\Sound\\b_002.wav", lpDSound);
-    Make3DSoundArray(lpCursorMove, lpDSound, FRONT_SOUND_POOL);
-    LoadWAVE(lpDecided[0], ".\\Data\\Sound\\b_003.wav", lpDSound);
-    Make3DSoundArray(lpDecided, lpDSound, FRONT_SOUND_POOL);
+    FrontLoadPool(lpSetParts, ".\\Data\\Sound\\synth-sweep2.wav");
+    FrontLoadPool(lpCursorMove, ".\\Data\\Sound\\b_002.wav");
+    FrontLoadPool(lpDecided, ".\\Data\\Sound\\b_003.wav");
     // The music slot may still hold the previous match's music.
     if (lpSBGM) {
         lpSBGM->Release();
