@@ -201,3 +201,24 @@ TEST(Faults, MissingSoundsPicturesMeshesAndModelsDoNotStopThePlayer) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without Direct3D the holder shows its message and the program ends at once, reporting the failure
+// instead of success; nothing else was opened and no scene ran.
+TEST(Faults, NoDirect3DEndsWithItsMessageAndAFailureCode) {
+    TestClearMessageBoxes();
+    TestFailDirect3DCreate(true);
+    ProgramRun run;
+    RunProgram(run);
+    TestFailDirect3DCreate(false);
+    EXPECT_EQ(run.exitCode, E_FAIL);
+    ASSERT_EQ(TestMessageBoxes().size(), 1u);
+    EXPECT_EQ(TestMessageBoxes()[0].text, "Direct3D の作成に失敗しました。");
+    EXPECT_TRUE(run.steps.empty());
+    EXPECT_EQ(pDinput, nullptr);
+    EXPECT_EQ(lpDSound, nullptr);
+    EXPECT_EQ(TestLiveD3DObjects(), 0);
+}
+
+}  // namespace
