@@ -392,4 +392,79 @@ TEST_F(ModelTest, DrawsThePosedModelLit) {
     EXPECT_EQ(lighting, DWORD(TRUE));
 }
 
+TEST_F(ModelTest, TwoSkinnedContainersInOneFrameDrawEachWithItsOwnBones) {
+    const std::string text = R"(xof 0303txt 0032
+Frame Root {
+ Mesh A { 3; 0;0;0;, 0;1;0;, 1;0;0;; 1; 3;0,1,2;;
+  MeshNormals { 1; 0;0;-1;; 1; 3;0,0,0;; }
+  SkinWeights { "Left"; 3; 0,1,2; 1,1,1; 1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;; } }
+ Mesh B { 3; 0;0;0;, 0;1;0;, 1;0;0;; 1; 3;0,1,2;;
+  MeshNormals { 1; 0;0;-1;; 1; 3;0,0,0;; }
+  SkinWeights { "Right"; 3; 0,1,2; 1,1,1; 1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;; }
+  SkinWeights { "Left"; 1; 0; 0.0; 1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;; } }
+ Frame Left { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, -2,0,0,1;; } }
+ Frame Right { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 2,0,0,1;; } }
+}
+)";
+    ASSERT_TRUE(LoadText(text));
+    CD3DXMesh* a = Body();
+    ASSERT_NE(a, nullptr);
+    CD3DXMesh* b = static_cast<CD3DXMesh*>(a->pNextMeshContainer);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(model->BoneMatrixNum, 2u);  // the largest bone count of the containers
+    EXPECT_EQ(a->ppFrameMatrix[0], &model->SearchName(model->pFrameRoot, "Left")->CombinedMatrix);
+    EXPECT_EQ(b->ppFrameMatrix[0], &model->SearchName(model->pFrameRoot, "Right")->CombinedMatrix);
+    model->Update(0.0f);
+    Place();
+    TestResetDrawCallCount();
+    ASSERT_EQ(dev->BeginScene(), D3D_OK);
+    model->Render();
+    dev->EndScene();
+    EXPECT_EQ(TestDrawCallCount(), 2u);
+    // Each container was skinned with its own bones: A moved left, B moved right.
+    float pa[3], pb[3];
+    void* v = nullptr;
+    a->MeshData.pMesh->LockVertexBuffer(D3DLOCK_READONLY, &v);
+    std::memcpy(pa, v, 12);
+    a->MeshData.pMesh->UnlockVertexBuffer();
+    b->MeshData.pMesh->LockVertexBuffer(D3DLOCK_READONLY, &v);
+    std::memcpy(pb, v, 12);
+    b->MeshData.pMesh->UnlockVertexBuffer();
+    EXPECT_FLOAT_EQ(pa[0], -2.0f);
+    EXPECT_FLOAT_EQ(pb[0], 2.0f);
+}
+
+TEST_F(ModelTest, TheGameCharactersLoadWithTenMotions) {
+    for (const char* file : {".\\Data\\Xfile\\Chara0Skin0.003_070222.x", ".\\Data\\Xfile\\Chara1Skin0.003_070222.x"}) {
+        model = new CD3DXObject();
+        ASSERT_TRUE(model->Load(file)) << file;
+        ID3DXAnimationController* c = model->lpAnimController;
+        ASSERT_NE(c, nullptr);
+        ASSERT_EQ(c->GetNumAnimationSets(), 10u);
+        ASSERT_EQ(c->GetMaxNumTracks(), 10u);
+        for (UINT i = 0; i < 10; ++i) {
+            LPD3DXANIMATIONSET onTrack = nullptr, numbered = nullptr;
+            ASSERT_EQ(c->GetTrackAnimationSet(i, &onTrack), D3D_OK);
+            ASSERT_EQ(c->GetAnimationSet(i, &numbered), D3D_OK);
+            EXPECT_EQ(onTrack, numbered) << i;
+            EXPECT_GT(onTrack->GetPeriod(), 0.0) << i;
+            onTrack->Release();
+            numbered->Release();
+            EXPECT_EQ(Desc(i).Enable != FALSE, i == 0) << i;
+        }
+        model->MySetMotion(model, 6, 10);
+        for (UINT i = 0; i < 10; ++i) EXPECT_EQ(Desc(i).Enable != FALSE, i == 6) << i;
+        model->Update(0.5f);
+        Place();
+        TestResetDrawCallCount();
+        ASSERT_EQ(dev->BeginScene(), D3D_OK);
+        model->Render();
+        dev->EndScene();
+        EXPECT_GT(TestDrawCallCount(), 0u);
+        model->Release();
+        delete model;
+        model = nullptr;
+    }
+}
+
 }  // namespace
