@@ -304,16 +304,18 @@ def sky_mesh():
 
 # ---------------------------------------------------------------- signs
 def sign_mesh(text, board, letters, name):
-    """Letters standing out of a board, readable from local -z; local x -1..1, y 0..0.6."""
+    """Letters standing out of a board, readable from local -z; local x -0.75..0.75, y 0..0.45
+    (the game scales it by 5 and hangs it 5 above the base, where the result camera still sees
+    all of it)."""
     m = Mesh(name)
     bm = m.material(Material(board, power=8.0, emissive=(board[0] * 0.7, board[1] * 0.7, board[2] * 0.7)))
     lm = m.material(Material(letters, power=30.0, specular=(0.6, 0.6, 0.6),
                              emissive=(letters[0] * 0.85, letters[1] * 0.85, letters[2] * 0.85)))
-    m.box((-1.0, 0.0, 0.0), (1.0, 0.6, 0.06), bm)
+    m.box((-0.75, 0.0, 0.0), (0.75, 0.45, 0.05), bm)
     pts, w, hgt = font.text_pixels7(text)
-    px = 1.84 / 25.0
+    px = 0.055
     x0 = -w * px / 2.0
-    y0 = 0.3 + hgt * px / 2.0
+    y0 = 0.225 + hgt * px / 2.0
     rows = {}
     for c, r in pts:
         rows.setdefault(r, []).append(c)
@@ -324,7 +326,7 @@ def sign_mesh(text, board, letters, name):
             if c is not None and c == prev + 1:
                 prev = c
                 continue
-            m.box((x0 + start * px, y0 - (r + 1) * px, -0.07), (x0 + (prev + 1) * px, y0 - r * px, 0.0), lm)
+            m.box((x0 + start * px, y0 - (r + 1) * px, -0.05), (x0 + (prev + 1) * px, y0 - r * px, 0.0), lm)
             if c is not None:
                 start = prev = c
     return m
