@@ -204,3 +204,59 @@ TEST(Program, ClosingTheWindowOnEveryScreenReleasesEverything) {
 }
 
 }  // namespace
+
+namespace {
+
+// The title's controls: nothing but the skip answers during the build-up, a held key moves the
+// cursor once, and Esc still quits during the fade after a choice.
+TEST(Program, TitleControlsDuringTheBuildUpTheMenuAndTheFade) {
+    ProgramRun run;
+    int titleTurn = 0;
+    int32_t menuAfterBuildUpKeys = -1, menuAfterHeldDown = -1;
+    bool decidedDuringBuildUp = true;
+    int fadeFramesBeforeEsc = -1;
+    run.script = [&](ProgramRun&) {
+        if (pp != TitleMain) return;
+        switch (++titleTurn) {
+        case 5:  // build-up: Enter and Down do nothing
+            TestSetKey(VK_RETURN, true);
+            TestSetKey(VK_DOWN, true);
+            break;
+        case 7:
+            decidedDuringBuildUp = DecidedMenu;
+            menuAfterBuildUpKeys = MenuFlag;
+            TestSetKey(VK_RETURN, false);
+            TestSetKey(VK_DOWN, false);
+            TestSetKey(VK_SPACE, true);
+            break;
+        case 8:
+            TestSetKey(VK_SPACE, false);
+            TestSetKey(VK_DOWN, true);  // held for ten turns
+            break;
+        case 18:
+            menuAfterHeldDown = MenuFlag;
+            TestSetKey(VK_DOWN, false);
+            break;
+        case 20:
+            TestSetKey(VK_RETURN, true);
+            break;
+        case 30:
+            fadeFramesBeforeEsc = FadeCnt / 10;
+            TestSetKey(VK_RETURN, false);
+            TestSetKey(VK_ESCAPE, true);
+            break;
+        }
+    };
+    RunProgram(run);
+    TestReleaseAllKeys();
+    EXPECT_FALSE(decidedDuringBuildUp);
+    EXPECT_EQ(menuAfterBuildUpKeys, 0);
+    EXPECT_EQ(menuAfterHeldDown, 1);
+    EXPECT_EQ(fadeFramesBeforeEsc, 10);  // the decide frame and nine more were drawn
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(CountStep(run.steps, TitleEnd), 1);
+    EXPECT_EQ(CountStep(run.steps, ConfigInit), 0);  // Esc won over the choice of Config
+    ExpectAllReleased();
+}
+
+}  // namespace
