@@ -10,6 +10,22 @@ class CD3DXObject;
 // decision, motions applied, world-matrix history.
 void UpDateProc();
 
+// The world stages of the match step, which UpDateProc runs after the phase handling on every
+// frame that does not stop early. WorldProc runs them all in order: BaseProc for both sides,
+// CharaProc for the six characters, TurnProc for both sides, PartsProc for the 64 parts,
+// SkillSinkProc for both sides, JudgeProc, then the chosen motions and the world-matrix history.
+void WorldProc();
+// A dropping base falls 1.0 per step and lands at its goal height.
+void BaseProc(int32_t s);
+// Gravity, movement, stun gauge, tumble, world matrix and dash smoke of one character.
+void CharaProc(_CHARA* c);
+// One part sinking, flying, or carried in its holder's hands.
+void PartsProc(_PARTS* p);
+// A completed skill blueprint of side s and its parts sink into the ground.
+void SkillSinkProc(int32_t s);
+// Fitting for both sides, skill completion and the decision.
+void JudgeProc();
+
 // Keyboard controller for side E_OR_F's active character.
 void KeyInput(_CHARA* TmpChara, CD3DXObject* CharaSkin, _CAMERA* TmpCamera, int32_t E_OR_F);
 

@@ -195,6 +195,17 @@ bool PauseMenuPhase() {
     return false;
 }
 
+// The translation row of a frame's world matrix; false when the frame does not exist.
+bool HandPoint(CD3DXObject* Skin, const char* Name, D3DXVECTOR3* Out) {
+    if (!Skin || !Skin->pFrameRoot) return false;
+    CD3DXFrame* f = (CD3DXFrame*)Skin->SearchName(Skin->pFrameRoot, Name);
+    if (!f) return false;
+    *Out = D3DXVECTOR3(f->CombinedMatrix._41, f->CombinedMatrix._42, f->CombinedMatrix._43);
+    return true;
+}
+
+}  // namespace
+
 // Stage 3: a dropping base falls 1.0 per step and lands at its goal height.
 void BaseProc(int32_t s) {
     _OBJECT* o = &Object[s];
@@ -284,15 +295,6 @@ void CharaProc(_CHARA* c) {
     }
 }
 
-// The translation row of a frame's world matrix; false when the frame does not exist.
-bool HandPoint(CD3DXObject* Skin, const char* Name, D3DXVECTOR3* Out) {
-    if (!Skin || !Skin->pFrameRoot) return false;
-    CD3DXFrame* f = (CD3DXFrame*)Skin->SearchName(Skin->pFrameRoot, Name);
-    if (!f) return false;
-    *Out = D3DXVECTOR3(f->CombinedMatrix._41, f->CombinedMatrix._42, f->CombinedMatrix._43);
-    return true;
-}
-
 // Stage 6 for one part: sinking, flying, carried in its holder's hands.
 void PartsProc(_PARTS* p) {
     if (p->SkillState == 2) {
@@ -373,7 +375,29 @@ void JudgeProc() {
     if (lpResult) lpResult->Play(0, 0, DSBPLAY_LOOPING);
 }
 
-}  // namespace
+// Stages 3 to 10: bases, characters, stamina, parts, skill sinking, fitting and the decision,
+// motions applied, world-matrix history.
+void WorldProc() {
+    BaseProc(0);
+    BaseProc(1);
+    for (int32_t s = 0; s < 2; s++)
+        for (int32_t m = 0; m < 3; m++) CharaProc(&Chara[s][m]);
+    TurnProc(0);
+    TurnProc(1);
+    for (int32_t i = 0; i < PARTS_MAX; i++) PartsProc(&Parts[i]);
+    SkillSinkProc(0);
+    SkillSinkProc(1);
+    JudgeProc();
+    for (int32_t s = 0; s < 2; s++)
+        for (int32_t m = 0; m < 3; m++) SetMotion(CharaSkin[s][m], Chara[s][m].MotionNo);
+    for (int32_t s = 0; s < 2; s++) {
+        for (int32_t m = 0; m < 3; m++) {
+            _CHARA* c = &Chara[s][m];
+            for (int32_t k = 4; k > 0; k--) c->OldMatrix[k] = c->OldMatrix[k - 1];
+            c->OldMatrix[0] = c->Matrix;
+        }
+    }
+}
 
 double MotionRatio(CD3DXObject* Skin, uint32_t Track) {
     if (!Skin || !Skin->lpAnimController) return 1.0;
@@ -401,23 +425,5 @@ void UpDateProc() {
     }
     if (stop) return;
 
-    BaseProc(0);
-    BaseProc(1);
-    for (int32_t s = 0; s < 2; s++)
-        for (int32_t m = 0; m < 3; m++) CharaProc(&Chara[s][m]);
-    TurnProc(0);
-    TurnProc(1);
-    for (int32_t i = 0; i < PARTS_MAX; i++) PartsProc(&Parts[i]);
-    SkillSinkProc(0);
-    SkillSinkProc(1);
-    JudgeProc();
-    for (int32_t s = 0; s < 2; s++)
-        for (int32_t m = 0; m < 3; m++) SetMotion(CharaSkin[s][m], Chara[s][m].MotionNo);
-    for (int32_t s = 0; s < 2; s++) {
-        for (int32_t m = 0; m < 3; m++) {
-            _CHARA* c = &Chara[s][m];
-            for (int32_t k = 4; k > 0; k--) c->OldMatrix[k] = c->OldMatrix[k - 1];
-            c->OldMatrix[0] = c->Matrix;
-        }
-    }
+    WorldProc();
 }

@@ -1,6 +1,6 @@
 // Test and benchmark harness for the match world: small fixture meshes and blueprint files,
-// live voice pools, a watchdog, and one world step in the order of the match step (bases,
-// characters, stamina, parts, skill sinking, fitting and the decision), without controllers.
+// live voice pools, a watchdog, and one world step of the match step (bases, characters,
+// stamina, parts, skill sinking, fitting and the decision), without controllers.
 #pragma once
 
 #include <unistd.h>
@@ -18,6 +18,7 @@
 
 #include "app/game.h"
 #include "compat/d3dx/d3dx9mesh.h"
+#include "control/control.h"
 #include "match/match.h"
 #include "platform/mesh.h"
 #include "platform/sound.h"
@@ -253,95 +254,14 @@ inline void WriteBlueprint(const std::string& path, const Slot* slots, int count
     fclose(f);
 }
 
-// The stage-3 base drop and landing for side s.
-inline void BaseStage(int s) {
-    _OBJECT* o = &Object[s];
-    if (o->BaseState != 2) return;
-    o->BasePos.y -= 1.0f;
-    D3DXMatrixTranslation(&o->BaseMatrix, o->BasePos.x, o->BasePos.y, o->BasePos.z);
-    if (!(o->BasePos.y < o->BaseGoal_Y)) return;
-    o->ShakeFlag = true;
-    o->BasePos.y = o->BaseGoal_Y;
-    D3DXMatrixTranslation(&o->BaseMatrix, o->BasePos.x, o->BasePos.y, o->BasePos.z);
-    o->BaseState = 1;
-    for (int i = 0; i < o->PartsNum; i++) {
-        o->Parts[i].Pos += o->BasePos;
-        o->Parts[i].Sphere.Pos = o->Parts[i].Pos;
-    }
-    o->DrawFlag = true;
-    const D3DXVECTOR3 down(0, -1, 0);
-    for (int i = 0; i < PARTS_MAX; i++) {
-        if (Parts[i].State != 2) continue;
-        float d;
-        if (Ray_PosToMesh(Parts[i].Pos + D3DXVECTOR3(0, 2, 0), down, o->BaseMatrix, base_x[s], &d)) LetItBeNull(&Parts[i]);
-    }
-    for (int t = 0; t < 2; t++)
-        for (int m = 0; m < 3; m++) {
-            float d;
-            if (Ray_PosToMesh(Chara[t][m].Pos + D3DXVECTOR3(0, 2, 0), down, o->BaseMatrix, base_x[s], &d))
-                Chara[t][m].Plus.y += 1.0f;
-        }
-}
-
-// Stages 3 to 8 of one match step (with the dizziness count of a play step when play is true).
-// A carried part sits 3 above its holder's feet in place of the point between the hands.
-// Returns the decision: -1 none, else the winning side or 2 for a draw.
+// One world step of the match step (with the dizziness count of a play step when play is true),
+// run by the game's own stages without the motion choice and the controllers.
+// Returns the decision of this step: -1 none, else the winning side or 2 for a draw.
 inline int WorldStep(bool play = true) {
     if (play)
         for (int s = 0; s < 2; s++)
             for (int m = 0; m < 3; m++) JudgeCharaStatus(&Chara[s][m]);
-    BaseStage(0);
-    BaseStage(1);
-    for (int s = 0; s < 2; s++)
-        for (int m = 0; m < 3; m++) {
-            _CHARA* c = &Chara[s][m];
-            c->Plus.y -= 0.08f;
-            MoveChara(c);
-            c->Sphere.Pos = c->Pos;
-            if (c->PiyoriGaze > 0) c->PiyoriGaze--;
-            GetTurnCharaMatrix(&c->Matrix, *c);
-        }
-    TurnProc(0);
-    TurnProc(1);
-    for (int i = 0; i < PARTS_MAX; i++) {
-        _PARTS* p = &Parts[i];
-        if (p->SkillState == 2) {
-            p->Pos.y -= 0.04f;
-            if (p->Pos.y < -20.0f) p->Pos.y = -20.0f;
-        }
-        if (p->State == 3) {
-            p->Plus.y -= 0.05f;
-            if (p->Throw.State == 2) ThrowFunc(&p->Plus, &p->Throw);
-            MoveParts(p);
-        } else if (p->State == 1 && p->CharaNo >= 0) {
-            p->Pos = Chara[p->Team][p->CharaNo].Pos + D3DXVECTOR3(0, 3, 0);
-            PartMatrix(p, p->Pos);
-        }
-        if (p->State != 1) {
-            PartMatrix(p, p->Pos);
-            p->Sphere.Pos = p->Pos;
-        }
-    }
-    for (int s = 0; s < 2; s++) {
-        if (Skill[s].Mode != 2) continue;
-        _OBJECT* o = &Skill[s].Object;
-        for (int i = 0; i < o->PartsNum; i++) {
-            o->Parts[i].Pos.y -= 0.04f;
-            if (o->Parts[i].Pos.y < -20.0f) o->Parts[i].Pos.y = -20.0f;
-            int no = o->SetParts[i].PartsNo;
-            if (no >= 0 && no < PARTS_MAX) Parts[no].SkillState = 2;
-        }
-    }
-    for (int s = 0; s < 2; s++) {
-        SetObject(&Object[s], Parts, PARTS_MAX);
-        if (Skill[s].Mode == 1) {
-            SetObject(&Skill[s].Object, Parts, PARTS_MAX);
-            if (JudgeObject(&Skill[s].Object)) {
-                Skill[s].Mode = 2;
-                Skill[s].TargetTeam = s;
-            }
-        }
-    }
+    WorldProc();
     bool a = JudgeObject(&Object[0]);
     bool b = JudgeObject(&Object[1]);
     if (a && b) return 2;
