@@ -7,6 +7,7 @@
 
 #include "compat/d3d/d3d_internal.h"
 #include "compat/d3d/gl_funcs.h"
+#include "compat/win/refcount.h"
 
 struct SDL_Window;
 
@@ -14,26 +15,14 @@ namespace d3dcompat {
 
 class Device;
 
-// Reference counting shared by every object; the object deletes itself at zero.
+// Reference counting shared by every object (the object deletes itself at zero), counted
+// among the device's live objects.
 template <class Interface>
-class RefCounted : public Interface {
-public:
-    HRESULT QueryInterface(REFIID, void** ppv) override {
-        if (ppv) *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
-    }
-
+class RefCounted : public wincompat::RefCounted<Interface> {
 protected:
     ~RefCounted() override = default;
 
 private:
-    std::atomic<ULONG> refs_{1};
     LiveCounter live_;
 };
 

@@ -1,33 +1,18 @@
 // Internal to D3DX: turning built .x geometry into meshes and material lists.
 #pragma once
 
-#include <atomic>
 #include <string>
 #include <vector>
 
 #include "compat/d3dx/d3dx9mesh.h"
 #include "compat/d3dx/xfile_mesh.h"
+#include "compat/win/refcount.h"
 
 namespace xfile {
 
 // Reference counting for the D3DX objects; the object deletes itself at zero.
 template <class Base>
-class RefCounted : public Base {
-public:
-    HRESULT QueryInterface(REFIID, void** ppv) override {
-        if (ppv) *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        ULONG r = --refs_;
-        if (r == 0) delete this;
-        return r;
-    }
-
-protected:
-    std::atomic<ULONG> refs_{1};
-};
+using RefCounted = wincompat::RefCounted<Base>;
 
 // Byte offsets of the fields of a flexible vertex format (-1 where absent); ok is false for formats
 // the meshes do not handle (anything but XYZ positions with 2-D texture coordinates).

@@ -11,6 +11,7 @@
 
 #include "compat/input/dinput.h"
 #include "compat/input/internal.h"
+#include "compat/win/refcount.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ LONG ScaleAxis(int v, LONG lo, LONG hi) {
     return LONG(std::lround(out));
 }
 
-class PadDevice final : public IDirectInputDevice8A {
+class PadDevice final : public wincompat::RefCounted<IDirectInputDevice8A> {
 public:
     PadDevice(SDL_GameController* gc, SDL_Joystick* js) : gc_(gc), js_(js) {
         if (gc_) {
@@ -127,22 +128,7 @@ public:
         SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     }
 
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (riid == IID_IDirectInputDevice8A) {
-            AddRef();
-            *ppv = static_cast<IDirectInputDevice8A*>(this);
-            return S_OK;
-        }
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        ULONG n = --refs_;
-        if (n == 0) delete this;
-        return n;
-    }
+    bool Answers(REFIID riid) const override { return riid == IID_IDirectInputDevice8A; }
 
     HRESULT GetCapabilities(LPDIDEVCAPS caps) override {
         if (!caps || caps->dwSize != sizeof(DIDEVCAPS)) return DIERR_INVALIDPARAM;
@@ -335,7 +321,6 @@ private:
         }
     }
 
-    std::atomic<ULONG> refs_{1};
     SDL_GameController* gc_;
     SDL_Joystick* js_;
     std::vector<Slot> axisSlots_;  // by SDL axis order (game controllers: left x/y, right x/y)
@@ -347,27 +332,12 @@ private:
     bool acquired_ = false;
 };
 
-class DirectInput final : public IDirectInput8A {
+class DirectInput final : public wincompat::RefCounted<IDirectInput8A> {
 public:
     DirectInput() = default;
     ~DirectInput() override { SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER); }
 
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (riid == IID_IDirectInput8A) {
-            AddRef();
-            *ppv = static_cast<IDirectInput8A*>(this);
-            return S_OK;
-        }
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        ULONG n = --refs_;
-        if (n == 0) delete this;
-        return n;
-    }
+    bool Answers(REFIID riid) const override { return riid == IID_IDirectInput8A; }
 
     HRESULT CreateDevice(REFGUID guid, LPDIRECTINPUTDEVICE8A* out, LPUNKNOWN outer) override {
         if (!out) return DIERR_INVALIDPARAM;
@@ -420,7 +390,6 @@ public:
     }
 
 private:
-    std::atomic<ULONG> refs_{1};
 };
 
 }  // namespace

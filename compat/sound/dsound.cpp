@@ -16,6 +16,7 @@
 
 #include "compat/sound/dsound.h"
 #include "compat/sound/internal.h"
+#include "compat/win/refcount.h"
 #include "compat/testing/testing.h"
 
 const GUID IID_IDirectSound8 = {0x4a1c7b60, 0x2e0f, 0x4b1d, {0x9e, 0x31, 0x5c, 0x07, 0x0d, 0x42, 0x11, 0x01}};
@@ -104,7 +105,7 @@ private:
 std::mutex g_currentMutex;
 std::weak_ptr<Mixer> g_current;
 
-class SoundBuffer final : public IDirectSoundBuffer8 {
+class SoundBuffer final : public wincompat::RefCounted<IDirectSoundBuffer8> {
 public:
     // Primary buffer.
     explicit SoundBuffer(std::shared_ptr<Mixer> mixer) : mixer_(std::move(mixer)), primary_(true) {
@@ -130,22 +131,7 @@ public:
     LONG volume() const { return volume_; }
     LONG pan() const { return pan_; }
 
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (riid == IID_IDirectSoundBuffer || (!primary_ && riid == IID_IDirectSoundBuffer8)) {
-            AddRef();
-            *ppv = static_cast<IDirectSoundBuffer8*>(this);
-            return S_OK;
-        }
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        ULONG n = --refs_;
-        if (n == 0) delete this;
-        return n;
-    }
+    bool Answers(REFIID riid) const override { return riid == IID_IDirectSoundBuffer || (!primary_ && riid == IID_IDirectSoundBuffer8); }
 
     HRESULT GetCurrentPosition(LPDWORD play, LPDWORD write) override {
         DWORD pos = 0;
@@ -327,7 +313,6 @@ public:
     }
 
 private:
-    std::atomic<ULONG> refs_{1};
     std::shared_ptr<Mixer> mixer_;
     const bool primary_;
     WAVEFORMATEX primaryFmt_{};
@@ -426,28 +411,13 @@ void Mixer::ClockThread() {
     }
 }
 
-class SoundDevice final : public IDirectSound8 {
+class SoundDevice final : public wincompat::RefCounted<IDirectSound8> {
 public:
     SoundDevice() : mixer_(std::make_shared<Mixer>()) {}
     ~SoundDevice() override { mixer_->Shutdown(); }
     const std::shared_ptr<Mixer>& mixer() const { return mixer_; }
 
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (riid == IID_IDirectSound8) {
-            AddRef();
-            *ppv = static_cast<IDirectSound8*>(this);
-            return S_OK;
-        }
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-        ULONG n = --refs_;
-        if (n == 0) delete this;
-        return n;
-    }
+    bool Answers(REFIID riid) const override { return riid == IID_IDirectSound8; }
 
     HRESULT CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER* out, LPUNKNOWN outer) override {
         if (!out) return DSERR_INVALIDPARAM;
@@ -497,7 +467,6 @@ public:
     }
 
 private:
-    std::atomic<ULONG> refs_{1};
     std::shared_ptr<Mixer> mixer_;
 };
 
