@@ -5,6 +5,7 @@
 #include "app/game.h"
 #include "compat/d3dx/d3dx9.h"
 #include "control/control.h"
+#include "control/control_internal.h"
 #include "match/match.h"
 #include "platform/sound.h"
 
@@ -29,15 +30,18 @@ void WalkTo(_CHARA* c, D3DXVECTOR3 Goal, float Speed, int32_t* Cnt) {
         c->Degree_Y += 360;
     else if (c->Degree_Y > 360)
         c->Degree_Y -= 360;
-    if (c->Plus.y == 0.0f) {
-        int32_t limit = c->DashFlag == 1 ? 5 : 23;
-        if (*Cnt > limit) {
-            *Cnt = 0;
-            MyPlaySound(lpWalkSound, SOUND_POOL);
-        } else {
-            (*Cnt)++;
-        }
-    }
+    if (c->Plus.y == 0.0f) FootStep(c, Cnt);
+}
+
+// Puts the carried part down and goes back to deciding, with a fresh fetch.
+void PutDownAndDecide(_CHARA* TmpChara) {
+    _AI* ai = &TmpChara->AI;
+    PutParts(TmpChara);
+    ai->PartsType = -999;
+    TmpChara->HavePartsNo = -999;
+    ai->Mode = 0;
+    TmpChara->TouchPartsNo = -999;
+    ai->JumpFlag = 0;
 }
 
 }  // namespace
@@ -105,12 +109,7 @@ void AIProc(_CHARA* TmpChara, CD3DXObject* CharaSkin, _OBJECT* TmpObject) {
     if (ai->Mode == 2) {
         if (ai->ObjectPartsNo < 0 || ai->ObjectPartsNo >= OBJECT_PARTS_MAX) {
             // No slot to serve (the blueprint was full when the part was chosen): put it down.
-            PutParts(TmpChara);
-            ai->PartsType = -999;
-            TmpChara->HavePartsNo = -999;
-            ai->Mode = 0;
-            TmpChara->TouchPartsNo = -999;
-            ai->JumpFlag = 0;
+            PutDownAndDecide(TmpChara);
             return;
         }
         D3DXVECTOR3 e = TmpObject->Parts[ai->ObjectPartsNo].Pos;
@@ -118,12 +117,7 @@ void AIProc(_CHARA* TmpChara, CD3DXObject* CharaSkin, _OBJECT* TmpObject) {
         float dz = TmpChara->Pos.z - e.z;
         if (sqrtf(dx * dx + dz * dz) < 5.0f) {
             if (fabsf(TmpChara->Pos.y - e.y) < 2.0f) {
-                PutParts(TmpChara);
-                ai->PartsType = -999;
-                TmpChara->HavePartsNo = -999;
-                ai->Mode = 0;
-                TmpChara->TouchPartsNo = -999;
-                ai->JumpFlag = 0;
+                PutDownAndDecide(TmpChara);
                 return;
             }
             if (ai->JumpFlag == 0) {

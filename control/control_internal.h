@@ -7,3 +7,16 @@ class CD3DXObject;
 
 // Rewinds the attack motion, starts the attack and scatters the debris points anew.
 void StartAttack(_CHARA* TmpChara, CD3DXObject* CharaSkin);
+
+// A press of the pause control sets GameMode to 3; the latch clears when it is up.
+void PauseControl(bool Down, _KEYPUSH* kp);
+// A press of the change control makes side E_OR_F's next character the active one (not while
+// holding a part up to throw).
+void ChangeControl(bool Down, _CHARA* TmpChara, _KEYPUSH* kp, int32_t E_OR_F);
+// The camera turns 2 degrees per frame while Minus or Plus is held; a press of Back with neither
+// held puts the camera behind the character.
+void CameraControl(bool Minus, bool Plus, bool Back, _CHARA* TmpChara, _CAMERA* TmpCamera, _KEYPUSH* kp);
+// Counts walking frames in *Cnt and plays a footstep every 24th (every 6th when dashing).
+void FootStep(_CHARA* TmpChara, int32_t* Cnt);
+// The walking motion: carrying, dashing or plain walking.
+void WalkMotion(_CHARA* TmpChara);

@@ -65,14 +65,7 @@ void JoyInput(_CHARA* TmpChara, CD3DXObject* CharaSkin, _CAMERA* TmpCamera, int3
     }
 
     // 1. Pause; the call goes on.
-    if (Down(JoyAct.Pause)) {
-        if (kp->PausePush == 0) {
-            GameMode = 3;
-            kp->PausePush = 1;
-        }
-    } else {
-        kp->PausePush = 0;
-    }
+    PauseControl(Down(JoyAct.Pause), kp);
 
     // 2. Stick flags.
     bool moved = js.lX > 500 || js.lX < -500 || js.lY > 500 || js.lY < -500;
@@ -138,35 +131,9 @@ void JoyInput(_CHARA* TmpChara, CD3DXObject* CharaSkin, _CAMERA* TmpCamera, int3
         kp->TakePush = 0;
     }
     // 3e. Next character of the side.
-    if (Down(JoyAct.Change)) {
-        if (kp->ChangePush == 0 && TmpChara->HaveFlag != 2) {
-            TurnCnt[s]++;
-            if (TurnCnt[s] > 2) TurnCnt[s] = 0;
-            kp->ChangePush = 1;
-        }
-    } else {
-        kp->ChangePush = 0;
-    }
-    // 3f, 3g. Camera turns.
-    bool minus = Down(JoyAct.CameraMinus);
-    bool plus = Down(JoyAct.CameraPlus);
-    if (minus) {
-        TmpCamera->Degree_Y -= 2;
-        if (TmpCamera->Degree_Y < 0) TmpCamera->Degree_Y = 359;
-    }
-    if (plus) {
-        TmpCamera->Degree_Y += 2;
-        if (TmpCamera->Degree_Y > 359) TmpCamera->Degree_Y = 0;
-    }
-    // 3h. Camera behind the character.
-    if (Down(JoyAct.CameraBack)) {
-        if (kp->CameraBackPush == 0 && !minus && !plus) {
-            TmpCamera->Degree_Y = TmpChara->Degree_Y;
-            kp->CameraBackPush = 1;
-        }
-    } else {
-        kp->CameraBackPush = 0;
-    }
+    ChangeControl(Down(JoyAct.Change), TmpChara, kp, s);
+    // 3f, 3g, 3h. Camera turns, camera behind the character.
+    CameraControl(Down(JoyAct.CameraMinus), Down(JoyAct.CameraPlus), Down(JoyAct.CameraBack), TmpChara, TmpCamera, kp);
 
     // 4. Heading from the main stick, relative to the camera.
     if (moved) {
@@ -183,27 +150,14 @@ void JoyInput(_CHARA* TmpChara, CD3DXObject* CharaSkin, _CAMERA* TmpCamera, int3
 
     // 5. Walk.
     if (moved && TmpChara->HaveFlag != 2) {
-        if (TmpChara->Plus.y == 0.0f) {
-            int32_t limit = TmpChara->DashFlag == 1 ? 5 : 23;
-            if (scnt > limit) {
-                scnt = 0;
-                MyPlaySound(lpWalkSound, SOUND_POOL);
-            } else {
-                scnt++;
-            }
-        }
+        if (TmpChara->Plus.y == 0.0f) FootStep(TmpChara, &scnt);
         D3DXMatrixRotationY(&TmpChara->RotMatrix, TmpChara->Degree_Y * 0.017453292f);
         D3DXVECTOR3 local(0.0f, 0.0f, 0.3f + 0.3f * TmpChara->DashFlag - 0.02f * TmpChara->HaveFlag), step;
         D3DXVec3TransformCoord(&step, &local, &TmpChara->RotMatrix);
         TmpChara->Plus.x = step.x;
         TmpChara->Plus.z = step.z;
         TmpChara->StaminaGaze -= TmpChara->StaminaMinus + 0.5f * TmpChara->DashFlag;
-        if (TmpChara->HaveFlag == 1)
-            TmpChara->MotionNo = TmpChara->MotionHaveWalk;
-        else if (TmpChara->DashFlag == 1)
-            TmpChara->MotionNo = TmpChara->MotionDash;
-        else
-            TmpChara->MotionNo = TmpChara->MotionWalk;
+        WalkMotion(TmpChara);
     }
 
     // 6. Aim with the second stick.

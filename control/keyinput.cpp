@@ -1,6 +1,4 @@
 // Keyboard controller: one side's active character from the keys.
-#include <cstdlib>
-
 #include "app/game.h"
 #include "compat/d3dx/d3dx9.h"
 #include "control/control.h"
@@ -17,22 +15,6 @@ bool keypush = false;  // latch of the skill-target key Z (one for both sides)
 bool KeyDown(int vk) { return (GetAsyncKeyState(vk) & 0x8000) != 0; }
 
 }  // namespace
-
-// Rewinds the attack motion, starts the attack and scatters the debris points anew.
-void StartAttack(_CHARA* TmpChara, CD3DXObject* CharaSkin) {
-    if (CharaSkin && CharaSkin->lpAnimController)
-        CharaSkin->lpAnimController->SetTrackPosition(TmpChara->MotionAttack, 0.0);
-    TmpChara->AttackFlag = 1;
-    RockNum = 0;
-    for (int32_t i = 0; i < ROCK_MAX; i++) {
-        Rock[i].Pos.x = (float)(rand() % 500 - 250);
-        Rock[i].Pos.y = (float)(rand() % 500 - 250);
-        Rock[i].Pos.z = (float)(rand() % 500 - 250);
-        D3DXVec3Normalize(&Rock[i].Pos, &Rock[i].Pos);
-        Rock[i].Pos *= 5.0f;
-        Rock[i].Plus = Rock[i].Pos / 20.0f;
-    }
-}
 
 void KeyInput(_CHARA* TmpChara, CD3DXObject* CharaSkin, _CAMERA* TmpCamera, int32_t E_OR_F) {
     const int32_t s = E_OR_F;
@@ -120,44 +102,13 @@ void KeyInput(_CHARA* TmpChara, CD3DXObject* CharaSkin, _CAMERA* TmpCamera, int3
         kp->ThrowPush = 0;
     }
     // 6. Tab: pause.
-    if (KeyDown(VK_TAB)) {
-        if (kp->PausePush == 0) {
-            GameMode = 3;
-            kp->PausePush = 1;
-        }
-    } else {
-        kp->PausePush = 0;
-    }
+    PauseControl(KeyDown(VK_TAB), kp);
     // 7. W: the side's next character becomes the active one.
-    if (KeyDown('W')) {
-        if (kp->ChangePush == 0 && TmpChara->HaveFlag != 2) {
-            TurnCnt[s]++;
-            if (TurnCnt[s] > 2) TurnCnt[s] = 0;
-            kp->ChangePush = 1;
-        }
-    } else {
-        kp->ChangePush = 0;
-    }
-    // 8, 9. Q and E turn the camera.
+    ChangeControl(KeyDown('W'), TmpChara, kp, s);
+    // 8, 9, 10. Q and E turn the camera, Down puts it behind the character.
     bool q = KeyDown('Q');
     bool e = KeyDown('E');
-    if (q) {
-        TmpCamera->Degree_Y -= 2;
-        if (TmpCamera->Degree_Y < 0) TmpCamera->Degree_Y = 359;
-    }
-    if (e) {
-        TmpCamera->Degree_Y += 2;
-        if (TmpCamera->Degree_Y > 359) TmpCamera->Degree_Y = 0;
-    }
-    // 10. Down: camera behind the character.
-    if (KeyDown(VK_DOWN)) {
-        if (kp->CameraBackPush == 0 && !q && !e) {
-            TmpCamera->Degree_Y = TmpChara->Degree_Y;
-            kp->CameraBackPush = 1;
-        }
-    } else {
-        kp->CameraBackPush = 0;
-    }
+    CameraControl(q, e, KeyDown(VK_DOWN), TmpChara, TmpCamera, kp);
     // 11. S: jump, or more power while aiming.
     if (KeyDown('S')) {
         if (TmpChara->HaveFlag != 2) {
@@ -187,24 +138,13 @@ void KeyInput(_CHARA* TmpChara, CD3DXObject* CharaSkin, _CAMERA* TmpCamera, int3
     if (KeyDown(VK_CONTROL) && TmpChara->HaveFlag != 2) TmpChara->DashFlag = 1;
     // 16. Up: walk.
     if (KeyDown(VK_UP) && TmpChara->HaveFlag != 2) {
-        int32_t limit = TmpChara->DashFlag == 1 ? 5 : 23;
-        if (scnt > limit) {
-            scnt = 0;
-            MyPlaySound(lpWalkSound, SOUND_POOL);
-        } else {
-            scnt++;
-        }
+        FootStep(TmpChara, &scnt);
         D3DXMatrixRotationY(&TmpChara->RotMatrix, TmpChara->Degree_Y * 0.017453292f);
         D3DXVECTOR3 local(0.0f, 0.0f, 0.3f + 0.3f * TmpChara->DashFlag), step;
         D3DXVec3TransformCoord(&step, &local, &TmpChara->RotMatrix);
         TmpChara->Plus.x = step.x;
         TmpChara->Plus.z = step.z;
         TmpChara->StaminaGaze -= TmpChara->StaminaMinus;
-        if (TmpChara->HaveFlag == 1)
-            TmpChara->MotionNo = TmpChara->MotionHaveWalk;
-        else if (TmpChara->DashFlag == 1)
-            TmpChara->MotionNo = TmpChara->MotionDash;
-        else
-            TmpChara->MotionNo = TmpChara->MotionWalk;
+        WalkMotion(TmpChara);
     }
 }

@@ -40,6 +40,8 @@ void Initialize();
 // Tests fix the seed that the set-up otherwise takes from the clock; the second call undoes it.
 void MatchSeedForTesting(unsigned seed);
 void MatchSeedFromClock();
+// Scatters the rock-debris points anew: random directions, 5 out from the centre, drifting outward.
+void ScatterRock();
 
 // ---------------------------------------------------------------- character actions
 

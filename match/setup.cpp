@@ -41,6 +41,18 @@ void MatchSeedForTesting(unsigned seed) {
 
 void MatchSeedFromClock() { g_fixedSeed = false; }
 
+void ScatterRock() {
+    for (int i = 0; i < ROCK_MAX; i++) {
+        float x = (float)(rand() % 500 - 250);
+        float y = (float)(rand() % 500 - 250);
+        float z = (float)(rand() % 500 - 250);
+        D3DXVECTOR3 v(x, y, z);
+        D3DXVec3Normalize(&v, &v);
+        Rock[i].Pos = v * 5.0f;
+        Rock[i].Plus = Rock[i].Pos / 20.0f;
+    }
+}
+
 void Initialize() {
     srand(g_fixedSeed ? g_seed : (unsigned)time(NULL));
     GameMode = 0;
@@ -229,15 +241,7 @@ void Initialize() {
         }
     }
 
-    for (int i = 0; i < ROCK_MAX; i++) {
-        float x = (float)(rand() % 500 - 250);
-        float y = (float)(rand() % 500 - 250);
-        float z = (float)(rand() % 500 - 250);
-        D3DXVECTOR3 v(x, y, z);
-        D3DXVec3Normalize(&v, &v);
-        Rock[i].Pos = v * 5.0f;
-        Rock[i].Plus = Rock[i].Pos / 20.0f;
-    }
+    ScatterRock();
     RockNum = 0;
 
     for (int i = 0; i < 6; i++) {
