@@ -15,6 +15,19 @@ void StartAttack(_CHARA* TmpChara, CD3DXObject* CharaSkin) {
     ScatterRock();
 }
 
+void RaiseOrThrow(_CHARA* TmpChara, _PARTS* held, _KEYPUSH* kp, bool MayRaise) {
+    if (held->Throw.State == 0) {
+        if (MayRaise) {
+            held->Throw.State = 1;
+            TmpChara->HaveFlag = 2;
+            TmpChara->ThrowFlag = 1;
+            kp->ThrowPush = 1;
+        }
+    } else {
+        TmpChara->ThrowFlag = 2;
+    }
+}
+
 void PauseControl(bool Down, _KEYPUSH* kp) {
     if (Down) {
         if (kp->PausePush == 0) {

@@ -8,6 +8,9 @@ class CD3DXObject;
 // Rewinds the attack motion, starts the attack and scatters the debris points anew.
 void StartAttack(_CHARA* TmpChara, CD3DXObject* CharaSkin);
 
+// The throw control with a part in hand: raises the part (the throw motion waits at its first
+// pose) when it is not raised yet and MayRaise, or requests the throw of a raised part.
+void RaiseOrThrow(_CHARA* TmpChara, _PARTS* held, _KEYPUSH* kp, bool MayRaise);
 // A press of the pause control sets GameMode to 3; the latch clears when it is up.
 void PauseControl(bool Down, _KEYPUSH* kp);
 // A press of the change control makes side E_OR_F's next character the active one (not while

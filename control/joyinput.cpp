@@ -98,17 +98,8 @@ void JoyInput(_CHARA* TmpChara, CD3DXObject* CharaSkin, _CAMERA* TmpCamera, int3
     if (Down(JoyAct.Attack)) {
         if (kp->ThrowPush == 0) {
             if (TmpChara->HaveFlag == 1 || TmpChara->HaveFlag == 2) {
-                if (TmpChara->HavePartsNo >= 0 && TmpChara->HavePartsNo < PARTS_MAX) {
-                    _PARTS* held = &Parts[TmpChara->HavePartsNo];
-                    if (held->Throw.State == 0) {
-                        held->Throw.State = 1;
-                        TmpChara->HaveFlag = 2;
-                        TmpChara->ThrowFlag = 1;
-                        kp->ThrowPush = 1;
-                    } else {
-                        TmpChara->ThrowFlag = 2;
-                    }
-                }
+                if (TmpChara->HavePartsNo >= 0 && TmpChara->HavePartsNo < PARTS_MAX)
+                    RaiseOrThrow(TmpChara, &Parts[TmpChara->HavePartsNo], kp, true);
             } else {
                 StartAttack(TmpChara, CharaSkin);
                 attackStarted = true;

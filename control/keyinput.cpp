@@ -86,18 +86,8 @@ void KeyInput(_CHARA* TmpChara, CD3DXObject* CharaSkin, _CAMERA* TmpCamera, int3
     // 5. T: raise the part, then request the throw. No raise in the call that picked the part
     // up: the pick-up motion must end first, or it never would.
     if (KeyDown('T')) {
-        if (kp->ThrowPush == 0 && (TmpChara->HaveFlag == 1 || TmpChara->HaveFlag == 2) && held) {
-            if (held->Throw.State == 0) {
-                if (!took) {
-                    held->Throw.State = 1;
-                    TmpChara->HaveFlag = 2;
-                    TmpChara->ThrowFlag = 1;
-                    kp->ThrowPush = 1;
-                }
-            } else {
-                TmpChara->ThrowFlag = 2;
-            }
-        }
+        if (kp->ThrowPush == 0 && (TmpChara->HaveFlag == 1 || TmpChara->HaveFlag == 2) && held)
+            RaiseOrThrow(TmpChara, held, kp, !took);
     } else {
         kp->ThrowPush = 0;
     }
