@@ -17,16 +17,10 @@ struct MeshVertex {  // XYZ | NORMAL | TEX1, as the meshes are
     float u, v;
 };
 
-LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
-
 void BM_SplitScreenFrame(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     CompatTestingEnable();
-    WNDCLASSEXA wc = {sizeof(WNDCLASSEXA), CS_CLASSDC, Proc, 0, 0, GetModuleHandleA(nullptr), nullptr,
-                      nullptr, nullptr, nullptr, "Bench", nullptr};
-    RegisterClassExA(&wc);
-    HWND hwnd = CreateWindowExA(0, "Bench", "Bench", WS_OVERLAPPEDWINDOW, 0, 0, 1024, 768, nullptr, nullptr,
-                                wc.hInstance, nullptr);
+    HWND hwnd = TestCreateWindow();
     CDirectX9& dx = CDirectX9::_CDirectX9_;
     if (!hwnd || !dx.InitD3DGraphics(hwnd)) {
         state.SkipWithError("no device");

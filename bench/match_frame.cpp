@@ -13,14 +13,7 @@ static void BM_SplitScreenMatchFrame(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     CompatTestingEnable();
-    WNDCLASSEXA wc = {};
-    wc.cbSize = sizeof(WNDCLASSEXA);
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "BrickmoorBench";
-    RegisterClassExA(&wc);
-    HWND hWnd = CreateWindowExA(0, "BrickmoorBench", "bench", 0, 0, 0, 1024, 768, nullptr, nullptr, wc.hInstance,
-                                nullptr);
+    HWND hWnd = TestCreateWindow();
     if (!CDirectX9::_CDirectX9_.InitD3DGraphics(hWnd)) {
         state.SkipWithError("no device");
         return;

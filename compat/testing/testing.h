@@ -35,5 +35,9 @@ struct CapturedMessageBox {
 const std::vector<CapturedMessageBox>& TestMessageBoxes();
 void TestClearMessageBoxes();
 
+// A fresh window layer with a hidden 1024 x 768 window of a class that passes every message to
+// DefWindowProcA; what device tests and benchmarks draw into. Null when no window can be made.
+HWND TestCreateWindow();
+
 // Resets the window layer between tests: drops the quit flag, queued messages and the class.
 void TestResetWindowLayer();

@@ -403,6 +403,15 @@ void TestPostWindowClose() {
 const std::vector<CapturedMessageBox>& TestMessageBoxes() { return g_boxes; }
 void TestClearMessageBoxes() { g_boxes.clear(); }
 
+HWND TestCreateWindow() {
+    TestResetWindowLayer();
+    WNDCLASSEXA wc = {sizeof(WNDCLASSEXA), CS_CLASSDC, DefWindowProcA, 0, 0, GetModuleHandleA(nullptr), nullptr,
+                      nullptr, nullptr, nullptr, "BrickmoorTest", nullptr};
+    RegisterClassExA(&wc);
+    return CreateWindowExA(0, "BrickmoorTest", "BrickmoorTest", WS_OVERLAPPEDWINDOW, 0, 0, 1024, 768, nullptr,
+                           nullptr, wc.hInstance, nullptr);
+}
+
 void TestResetWindowLayer() {
     WindowLayer& layer = Layer();
     layer.quitPosted = false;

@@ -56,15 +56,8 @@ protected:
     ID3DXSprite* sprite = nullptr;
     std::vector<uint32_t> frame;
 
-    static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
-
     void MakeWindow() {
-        TestResetWindowLayer();
-        WNDCLASSEXA wc = {sizeof(WNDCLASSEXA), CS_CLASSDC, Proc, 0, 0, GetModuleHandleA(nullptr), nullptr,
-                          nullptr, nullptr, nullptr, "D3DTest", nullptr};
-        RegisterClassExA(&wc);
-        hwnd = CreateWindowExA(0, "D3DTest", "D3DTest", WS_OVERLAPPEDWINDOW, 0, 0, 1024, 768, nullptr, nullptr,
-                               wc.hInstance, nullptr);
+        hwnd = TestCreateWindow();
         ASSERT_NE(hwnd, nullptr);
     }
 

@@ -19,19 +19,13 @@ protected:
     CDirectX9& dx = CDirectX9::_CDirectX9_;
     HWND hwnd = nullptr;
 
-    static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
-
     void SetUp() override {
         TestResetWindowLayer();
         TestClearMessageBoxes();
         TestClearDeviceRefusals();
         TestFailDirect3DCreate(false);
         dx = CDirectX9();
-        WNDCLASSEXA wc = {sizeof(WNDCLASSEXA), CS_CLASSDC, Proc, 0, 0, GetModuleHandleA(nullptr), nullptr,
-                          nullptr, nullptr, nullptr, "Holder", nullptr};
-        RegisterClassExA(&wc);
-        hwnd = CreateWindowExA(0, "Holder", "Holder", WS_OVERLAPPEDWINDOW, 0, 0, 1024, 768, nullptr, nullptr,
-                               wc.hInstance, nullptr);
+        hwnd = TestCreateWindow();
         ASSERT_NE(hwnd, nullptr);
     }
     void TearDown() override {

@@ -72,17 +72,11 @@ protected:
     HWND hwnd = nullptr;
     CDirectX9& dx = CDirectX9::_CDirectX9_;
 
-    static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
-
     void SetUp() override {
         TestResetWindowLayer();
         TestClearMessageBoxes();
         dx = CDirectX9();
-        WNDCLASSEXA wc = {sizeof(WNDCLASSEXA), CS_CLASSDC, Proc, 0, 0, GetModuleHandleA(nullptr), nullptr,
-                          nullptr, nullptr, nullptr, "DataLoad", nullptr};
-        RegisterClassExA(&wc);
-        hwnd = CreateWindowExA(0, "DataLoad", "DataLoad", WS_OVERLAPPEDWINDOW, 0, 0, 1024, 768, nullptr, nullptr,
-                               wc.hInstance, nullptr);
+        hwnd = TestCreateWindow();
         ASSERT_NE(hwnd, nullptr);
         ASSERT_TRUE(dx.InitD3DGraphics(hwnd));
     }

@@ -16,16 +16,8 @@ namespace {
 class Assets : public ::testing::Test {
 protected:
     void SetUp() override {
-        TestResetWindowLayer();
         TestClearMessageBoxes();
-        WNDCLASSEXA wc = {};
-        wc.cbSize = sizeof(WNDCLASSEXA);
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "BrickmoorAssetTest";
-        RegisterClassExA(&wc);
-        HWND hWnd = CreateWindowExA(0, "BrickmoorAssetTest", "assets", 0, 0, 0, 1024, 768, nullptr, nullptr,
-                                    wc.hInstance, nullptr);
+        HWND hWnd = TestCreateWindow();
         ASSERT_TRUE(CDirectX9::_CDirectX9_.InitD3DGraphics(hWnd));
     }
     void TearDown() override {

@@ -12,15 +12,7 @@ protected:
     HWND hWnd = nullptr;
 
     void SetUp() override {
-        TestResetWindowLayer();
-        WNDCLASSEXA wc = {};
-        wc.cbSize = sizeof(WNDCLASSEXA);
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "BrickmoorSceneTest";
-        RegisterClassExA(&wc);
-        hWnd = CreateWindowExA(0, "BrickmoorSceneTest", "scene", 0, 0, 0, 1024, 768, nullptr, nullptr,
-                               wc.hInstance, nullptr);
+        hWnd = TestCreateWindow();
         ASSERT_TRUE(CDirectX9::_CDirectX9_.InitD3DGraphics(hWnd));
     }
     void TearDown() override {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "compat/testing/capture.h"
+#include "compat/testing/testing.h"
 #include "platform/directx9.h"
 #include "platform/mesh.h"
 
@@ -176,8 +177,6 @@ bool RenderPoseShot(CD3DXObject* Object, DWORD MotionNo, DWORD MotionNum, const 
 
 namespace {
 
-LRESULT CALLBACK ContactProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
-
 // The file name without folders and extension.
 std::string Stem(const char* FName) {
     std::string s = FName;
@@ -205,11 +204,7 @@ int RunContactSheet(const std::string& OutDir) {
     std::fprintf(index, "# picture\tsubject\tbounding sphere centre\tradius\n");
 
     // The window and device as the game makes them.
-    WNDCLASSEXA wc = {sizeof(WNDCLASSEXA), CS_CLASSDC, ContactProc, 0, 0, GetModuleHandleA(nullptr), nullptr,
-                      nullptr, nullptr, nullptr, "ContactSheet", nullptr};
-    RegisterClassExA(&wc);
-    HWND hwnd = CreateWindowExA(0, "ContactSheet", "contactsheet", WS_OVERLAPPEDWINDOW, 0, 0, 1024, 768, nullptr,
-                                nullptr, wc.hInstance, nullptr);
+    HWND hwnd = TestCreateWindow();
     CDirectX9& holder = CDirectX9::_CDirectX9_;
     if (!hwnd || !holder.InitD3DGraphics(hwnd)) {
         std::fprintf(stderr, "contactsheet: no window or device\n");
