@@ -69,19 +69,6 @@ void OptionStart::Step(ProgramRun& run) {
     tap.Press(run, o_CursorPos.y == 2.0f ? VK_RETURN : VK_DOWN);
 }
 
-std::string StepName(SCENE_STEP step) {
-    struct Named {
-        SCENE_STEP step;
-        const char* name;
-    } names[] = {{TitleInit, "TitleInit"},   {TitleMain, "TitleMain"},   {TitleEnd, "TitleEnd"},
-                 {OptionInit, "OptionInit"}, {OptionMain, "OptionMain"}, {OptionEnd, "OptionEnd"},
-                 {ConfigInit, "ConfigInit"}, {ConfigMain, "ConfigMain"}, {ConfigEnd, "ConfigEnd"},
-                 {GameInit, "GameInit"},     {GameMain, "GameMain"},     {GameEnd, "GameEnd"}};
-    for (const Named& n : names)
-        if (n.step == step) return n.name;
-    return step ? "?" : "null";
-}
-
 int CountStep(const std::vector<SCENE_STEP>& steps, SCENE_STEP step) {
     int n = 0;
     for (SCENE_STEP s : steps) n += (s == step);

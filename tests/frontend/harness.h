@@ -46,8 +46,6 @@ struct OptionStart {
 // frame gate) and returns when it does.
 void RunProgram(ProgramRun& run);
 
-// Name of a scene step for messages ("TitleMain", ...).
-std::string StepName(SCENE_STEP step);
 // How many times a step occurs in a folded step list.
 int CountStep(const std::vector<SCENE_STEP>& steps, SCENE_STEP step);
 
