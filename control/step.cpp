@@ -21,9 +21,6 @@ const char* const HandName[2][2] = {{"Hand_R_A", "Hand_L_A"}, {"Hand_R_B", "Hand
 // Where a carried part sits above its holder's feet when the model has no hand frames.
 const float CarryHeight = 2.0f;
 
-// Frequency the count-down beep had before it was raised an octave; 0 while it is not raised.
-DWORD CountDownBaseFrequency = 0;
-
 void RewindTrack(CD3DXObject* Skin, uint32_t Track) {
     if (Skin && Skin->lpAnimController) Skin->lpAnimController->SetTrackPosition(Track, 0.0);
 }
@@ -114,12 +111,10 @@ bool CountDownPhase() {
         if (StartCountDown > 2 && beep) {
             beep->GetFrequency(&f);
             beep->SetFrequency(2 * f);
-            if (StartCountDown == 3) CountDownBaseFrequency = f;
         }
         if (StartCountDown > 3) {
             GameMode = 1;
             if (beep) beep->SetFrequency(f / 2);
-            CountDownBaseFrequency = 0;
             return true;
         }
         if (beep) MyPlaySound(lpCountDown, 1);
@@ -365,8 +360,7 @@ void JudgeProc() {
     // The first decision stands: a blueprint completed later does not turn a win into a draw.
     if (GameMode != 2) {
         WinTeam = (a && b) ? 2 : (a ? 0 : 1);
-        if (CountDownBaseFrequency != 0 && lpCountDown[0]) lpCountDown[0]->SetFrequency(CountDownBaseFrequency);
-        CountDownBaseFrequency = 0;
+        RestoreCountDownBeep();  // a decision during the last count-down step ends the raised beep
     }
     GameMode = 2;
     for (int32_t s = 0; s < 2; s++)

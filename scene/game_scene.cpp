@@ -235,4 +235,6 @@ void GameEnd() {
     }
     if (lpSBGM) lpSBGM->Stop();
     if (lpResult) lpResult->Stop();
+    // Leaving during the last count-down step would otherwise keep the beep an octave up for good.
+    RestoreCountDownBeep();
 }

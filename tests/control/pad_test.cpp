@@ -4,7 +4,13 @@
 
 #include <cmath>
 
+#include <SDL.h>
+
+#include <vector>
+
+#include "compat/testing/pad_testing.h"
 #include "match/match.h"
+#include "platform/pad.h"
 #include "tools/playscript/runner.h"
 
 namespace {
@@ -177,19 +183,6 @@ TEST_F(PadTest, SkillTargetStepsBothWaysAndConfirms) {
     EXPECT_FLOAT_EQ(Chara[0][2].StaminaMinus, 0.15f);
 }
 
-// A pad without a twelfth button confirms with a fresh press of its take button.
-TEST_F(PadTest, SkillTargetConfirmedWithTakeButton) {
-    Skill[0].Mode = 2;
-    Skill[0].TargetTeam = 0;
-    KeyPush[0].TakePush = 1;  // take button still held from before: not a fresh press
-    Call(0, 0, {1});
-    EXPECT_EQ(Skill[0].Mode, 2);
-    Call(0, 0);
-    Call(0, 0, {1});
-    EXPECT_EQ(Skill[0].Mode, 0);
-    EXPECT_EQ(Chara[0][0].AuraFlag, 1);
-}
-
 TEST_F(PadTest, UnacquirablePadGivesNoInputAndKeepsLatches) {
     KeyPush[0].JumpPush = 1;
     RunnerPad(0).Plugged = false;
@@ -216,6 +209,116 @@ TEST_F(PadTest, MissingPadDoesNothing) {
     JoyInput(c, nullptr, &Camera[0], 0, 0);
     JoyInput(c, nullptr, &Camera[0], 0, 7);
     EXPECT_EQ(c->Plus.x, 0.0f);
+}
+
+// ---------------------------------------------------------------- skill target by button count
+
+// Pads set up as the program sets them up, on SDL virtual joysticks.
+class PadButtonCountTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetMatchState();
+        Forget();
+        ASSERT_EQ(DI_OK, DirectInput8Create(nullptr, DIRECTINPUT_VERSION, IID_IDirectInput8A,
+                                            reinterpret_cast<void**>(&pDinput), nullptr));
+    }
+    void TearDown() override {
+        Forget();
+        if (pDinput) pDinput->Release();
+        pDinput = nullptr;
+    }
+    // Lets go of every pad and of what set-up recorded about them.
+    static void Forget() {
+        for (auto& d : pJoyDevice)
+            if (d) {
+                d->Release();
+                d = nullptr;
+            }
+        JoyWork[0] = JoyWork[1] = 0;
+        PadNo = UsedPadNo = NowPadNo = 0;
+        PadButtons[0] = PadButtons[1] = 0;
+        TestDetachAllPads();
+    }
+    // A raw joystick with that many buttons, or a game pad for 0; returns its handle.
+    static int Attach(int buttons) { return buttons > 0 ? TestAttachJoystick(4, buttons, 0) : TestAttachGamepad(); }
+    // Side s choosing its skill target, member 1 offered.
+    static void Choosing(int s) {
+        Skill[s].Mode = 2;
+        Skill[s].TargetTeam = s;
+        Skill[s].TargetNo = 1;
+    }
+};
+
+// Button 11 always confirms; a fresh press of the take button confirms only on a pad that reports
+// fewer than 12 buttons.
+TEST_F(PadButtonCountTest, SkillTargetConfirmButtons) {
+    const int east = SDL_CONTROLLER_BUTTON_B, rightClick = SDL_CONTROLLER_BUTTON_RIGHTSTICK;
+    struct Case {
+        const char* what;
+        int buttons;  // 0: a game pad (12 buttons in its fixed layout)
+        int reported;
+        int take;     // JoyAct.Take
+        bool takeHeld;  // the take latch still set from play
+        std::vector<std::vector<int>> frames;  // SDL buttons held in each call
+        bool confirms;
+    } cases[] = {
+        {"8 buttons, take", 8, 8, 1, false, {{1}}, true},
+        {"11 buttons, take", 11, 11, 1, false, {{1}}, true},
+        {"11 buttons, take still held from play", 11, 11, 1, true, {{1}, {1}}, false},
+        {"11 buttons, take released and pressed again", 11, 11, 1, true, {{1}, {}, {1}}, true},
+        {"11 buttons, take assigned to button 4, button 1", 11, 11, 4, false, {{1}}, false},
+        {"11 buttons, take assigned to button 4, button 4", 11, 11, 4, false, {{4}}, true},
+        {"12 buttons, take", 12, 12, 1, false, {{1}}, false},
+        {"12 buttons, take pressed afresh", 12, 12, 1, false, {{1}, {}, {1}}, false},
+        {"12 buttons, button 11", 12, 12, 1, false, {{11}}, true},
+        {"16 buttons, take", 16, 16, 1, false, {{1}, {}, {1}}, false},
+        {"16 buttons, button 11", 16, 16, 1, false, {{11}}, true},
+        {"game pad, take", 0, 12, 1, false, {{east}, {}, {east}}, false},
+        {"game pad, button 11", 0, 12, 1, false, {{rightClick}}, true},
+    };
+    for (const Case& c : cases) {
+        ResetMatchState();
+        Forget();
+        const int h = Attach(c.buttons);
+        ASSERT_GE(h, 0) << c.what;
+        ASSERT_EQ(S_OK, InitDinput(nullptr, 0)) << c.what;
+        JoyWork[0] = 1;
+        EXPECT_EQ(PadButtons[0], c.reported) << c.what;
+        JoyAct.Take = (uint8_t)c.take;
+        Choosing(0);
+        KeyPush[0].TakePush = c.takeHeld ? 1 : 0;
+        for (const std::vector<int>& held : c.frames) {
+            for (int b = 0; b < (c.buttons > 0 ? c.buttons : 15); b++) TestSetPadButton(h, b, false);
+            for (int b : held) TestSetPadButton(h, b, true);
+            JoyInput(&Chara[0][0], nullptr, &Camera[0], 0, 0);
+        }
+        EXPECT_EQ(Skill[0].Mode, c.confirms ? 0 : 2) << c.what;
+        EXPECT_EQ(Chara[0][1].AuraFlag, c.confirms ? 1 : 0) << c.what;
+        EXPECT_FLOAT_EQ(Chara[0][1].StaminaMinus, c.confirms ? 0.15f : 0.3f) << c.what;
+    }
+}
+
+// Each pad is judged by its own count: pad 0 with 12 buttons, pad 1 with 10.
+TEST_F(PadButtonCountTest, EachPadByItsOwnButtons) {
+    const int h0 = Attach(12), h1 = Attach(10);
+    ASSERT_GE(h0, 0);
+    ASSERT_GE(h1, 0);
+    for (int no = 0; no < 2; no++) {
+        ASSERT_EQ(S_OK, InitDinput(nullptr, no));
+        JoyWork[no] = 1;
+    }
+    EXPECT_EQ(PadButtons[0], 12);
+    EXPECT_EQ(PadButtons[1], 10);
+    Choosing(0);
+    Choosing(1);
+    TestSetPadButton(h0, 1, true);
+    TestSetPadButton(h1, 1, true);
+    JoyInput(&Chara[0][0], nullptr, &Camera[0], 0, 0);
+    JoyInput(&Chara[1][0], nullptr, &Camera[1], 1, 1);
+    EXPECT_EQ(Skill[0].Mode, 2);
+    EXPECT_EQ(Skill[1].Mode, 0);
+    EXPECT_EQ(Chara[1][1].AuraFlag, 1);
+    EXPECT_EQ(Chara[0][1].AuraFlag, 0);
 }
 
 }  // namespace
