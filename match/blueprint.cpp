@@ -69,7 +69,8 @@ bool ReadFloat(LineReader* in, std::string* line, float* value) {
     return std::isfinite(*value);
 }
 
-// Reads and checks the whole file; the caller's record is written only when all of it is sound.
+// Reads and checks the whole file; the caller's record is written only when all of it is sound. A file
+// with a count, index or kind out of range is refused like a missing one, never read past its end.
 bool ReadBlueprint(FILE* f, int* count, SlotRecord* slots) {
     LineReader in(f);
     std::string line;

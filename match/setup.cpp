@@ -16,7 +16,7 @@ bool g_fixedSeed = false;
 unsigned g_seed = 0;
 
 // A part whose sphere keeps touching lower-numbered parts is placed where its last draw put it
-// after this many draws (only an abnormal part radius gets there).
+// after this many draws (only an abnormal part radius gets there), so set-up always ends.
 const int kScatterTries = 10000;
 
 void SetPartMatrices(_PARTS* p) {
