@@ -128,25 +128,20 @@ bool CountDownPhase() {
 }
 
 // Stage 2 in the pause menu. Returns true when row 0 is decided (the step ends there).
+// Pad 0 when it was set up, else the keyboard; never both.
 bool PauseMenuPhase() {
     bool resume, up, down, decide;
-    bool useKeys = JoyWork[0] != 1;
-    if (!useKeys) {
+    if (JoyWork[0] == 1) {
+        // A pad that cannot be acquired leaves the record cleared: no input this frame.
         DIJOYSTATE2 js;
         memset(&js, 0, sizeof(js));
         HRESULT hr = pJoyDevice[0] ? pJoyDevice[0]->Acquire() : E_FAIL;
-        if (hr == 0 || hr == 1) {
-            pJoyDevice[0]->GetDeviceState(sizeof(DIJOYSTATE2), &js);
-            resume = (js.rgbButtons[8] & 0x80) != 0;
-            up = js.lY < -500;
-            down = js.lY > 500;
-            decide = (js.rgbButtons[1] & 0x80) != 0;
-        } else {
-            // Pad 0 is gone: the keyboard runs the menu so the match can still be resumed.
-            useKeys = true;
-        }
-    }
-    if (useKeys) {
+        if (hr == 0 || hr == 1) pJoyDevice[0]->GetDeviceState(sizeof(DIJOYSTATE2), &js);
+        resume = (js.rgbButtons[8] & 0x80) != 0;
+        up = js.lY < -500;
+        down = js.lY > 500;
+        decide = (js.rgbButtons[1] & 0x80) != 0;
+    } else {
         resume = KeyDown(VK_TAB);
         up = KeyDown(VK_UP);
         down = KeyDown(VK_DOWN);

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "compat/input/internal.h"
 #include "compat/testing/testing.h"
 #include "compat/win/internal.h"
 #include "compat/win/win32.h"
@@ -194,6 +195,7 @@ BOOL PeekMessageA(LPMSG msg, HWND, UINT, UINT, UINT removeMsg) {
     if (SDL_WasInit(SDL_INIT_EVENTS)) {
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) {
+            if (ev.type == SDL_JOYDEVICEADDED) PadJoysticksAdded();  // a pad that has gone may be back
             MSG m;
             if (TranslateEvent(ev, &m)) layer.queue.push_back(m);
         }
