@@ -219,8 +219,8 @@ TEST_F(PadTest, MissingPadDoesNothing) {
 class PadButtonCountTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetMatchState();
         Forget();
+        ResetMatchState();
         ASSERT_EQ(DI_OK, DirectInput8Create(nullptr, DIRECTINPUT_VERSION, IID_IDirectInput8A,
                                             reinterpret_cast<void**>(&pDinput), nullptr));
     }
@@ -228,8 +228,11 @@ protected:
         Forget();
         if (pDinput) pDinput->Release();
         pDinput = nullptr;
+        // Every device let go: none is left to take over a pad plugged in by a later test.
+        EXPECT_EQ(0u, SDL_WasInit(SDL_INIT_GAMECONTROLLER));
     }
-    // Lets go of every pad and of what set-up recorded about them.
+    // Lets go of every pad and of what set-up recorded about them. Before ResetMatchState, which
+    // forgets the devices without releasing them.
     static void Forget() {
         for (auto& d : pJoyDevice)
             if (d) {
@@ -279,8 +282,8 @@ TEST_F(PadButtonCountTest, SkillTargetConfirmButtons) {
         {"game pad, button 11", 0, 12, 1, false, {{rightClick}}, true},
     };
     for (const Case& c : cases) {
-        ResetMatchState();
         Forget();
+        ResetMatchState();
         const int h = Attach(c.buttons);
         ASSERT_GE(h, 0) << c.what;
         ASSERT_EQ(S_OK, InitDinput(nullptr, 0)) << c.what;
