@@ -25,19 +25,6 @@ std::string BmpHeader(uint32_t w, uint32_t h) {
     return b;
 }
 
-// An 18-byte header of an uncompressed 24-bit TGA, top row first.
-std::string TgaHeader(uint32_t w, uint32_t h) {
-    std::string b(18, '\0');
-    b[2] = 2;
-    b[12] = char(w & 0xff);
-    b[13] = char(w >> 8);
-    b[14] = char(h & 0xff);
-    b[15] = char(h >> 8);
-    b[16] = 24;
-    b[17] = 0x20;
-    return b;
-}
-
 uint32_t Crc32(const std::string& bytes) {
     uint32_t crc = 0xFFFFFFFFu;
     for (unsigned char c : bytes) {
@@ -96,7 +83,7 @@ TEST_F(PictureLimitTest, HugeOrBrokenPicturesAreRefusedAndOddOnesLoad) {
         {"BMP one texel too wide", wide, false, 0, 0, 0},
         {"BMP as wide as a texture may be", widest, true, 4096, 1, 0xFF7F7F7F},
         {"TGA one texel too tall", tall, false, 0, 0, 0},
-        {"42-byte TGA declaring 16384 x 16384", TgaHeader(16384, 16384) + std::string(24, '\0'), false, 0, 0, 0},
+        {"42-byte TGA declaring 16384 x 16384", TgaHeader(16384, 16384, 24, 0x20) + std::string(24, '\0'), false, 0, 0, 0},
         {"PNG declaring 16384 x 16384", Png(16384, 16384, {Stored(kOneOpaquePixel)}), false, 0, 0, 0},
         {"PNG declaring 0 x 0", Png(0, 0, {Stored(kOneOpaquePixel)}), false, 0, 0, 0},
         {"PNG whose first data chunk is empty", Png(1, 1, {"", Stored(kOneOpaquePixel)}), true, 1, 1, 0xFF204060},
