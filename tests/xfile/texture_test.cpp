@@ -173,7 +173,7 @@ TEST_F(TextureTest, FileLoaderBuildsTheBoxFilteredChainDownToOneTexel) {
                         for (UINT dy = 0; dy < bh; ++dy)
                             for (UINT dx = 0; dx < bw; ++dx)
                                 sum += Channel(above[(y * bh + dy) * aw + x * bw + dx], ch);
-                        EXPECT_NEAR(Channel(t[y * w + x], ch), sum / double(bw * bh), 0.5)
+                        EXPECT_NEAR(Channel(t[y * w + x], ch), float(sum) / float(bw * bh), 0.5f)
                             << "level " << level << " texel " << x << "," << y << " channel " << ch;
                     }
             above = t;
