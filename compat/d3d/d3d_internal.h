@@ -13,6 +13,11 @@ namespace d3dcompat {
 constexpr int kBackBufferWidth = 1024;
 constexpr int kBackBufferHeight = 768;
 
+// Largest side of a texture the device makes, and of a picture the texture loaders decode: what every
+// Direct3D 9 card of the game's time accepts (and below what GL offers), twice the game's largest
+// picture, and small enough that a picture declaring more is refused before any memory is spent on it.
+constexpr UINT kMaxTextureSize = 4096;
+
 // Counts every live Direct3D object (tests check that a release leaves none behind).
 extern std::atomic<int> g_liveObjects;
 struct LiveCounter {

@@ -528,7 +528,7 @@ HRESULT Device::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage,
                               IDirect3DTexture9** ppTexture, HANDLE*) {
     if (!ppTexture) return D3DERR_INVALIDCALL;
     *ppTexture = nullptr;
-    if (Width == 0 || Height == 0 || Width > 8192 || Height > 8192) return D3DERR_INVALIDCALL;
+    if (Width == 0 || Height == 0 || Width > kMaxTextureSize || Height > kMaxTextureSize) return D3DERR_INVALIDCALL;
     if (Format != D3DFMT_A8R8G8B8 && Format != D3DFMT_X8R8G8B8) return D3DERR_INVALIDCALL;
     *ppTexture = new Texture(this, Width, Height, Levels, Format, Usage, Pool);
     return D3D_OK;

@@ -1,39 +1,37 @@
 // D3DX texture files, decoded with stb_image (BMP, PNG, TGA, JPEG).
 #include "compat/d3dx/d3dx9tex.h"
 
+#include "compat/d3d/d3d_internal.h"
 #include "compat/d3dx/d3dx9mesh.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_BMP
-#define STBI_ONLY_PNG
-#define STBI_ONLY_TGA
-#define STBI_ONLY_JPEG
-#define STBI_NO_STDIO
-#define STBI_FAILURE_USERMSG
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #include <stb_image.h>
-#pragma GCC diagnostic pop
+
+using d3dcompat::kMaxTextureSize;
 
 namespace {
 
-const size_t kMaxPictureFile = 64u << 20;
-const UINT kMaxTextureSize = 4096;
+// The largest uncompressed picture the device accepts, with room for its headers.
+const size_t kMaxPictureFile = size_t(kMaxTextureSize) * kMaxTextureSize * 4 + (1u << 20);
 
-struct Picture {
-    int w = 0, h = 0;
-    std::vector<DWORD> argb;  // top row first
+// w x h ARGB texels, top row first.
+struct Image {
+    UINT w = 0, h = 0;
+    std::vector<DWORD> argb;
+    DWORD At(UINT x, UINT y) const { return argb[size_t(y) * w + x]; }
+};
+
+struct Picture : Image {
     D3DXIMAGE_FILEFORMAT format = D3DXIFF_BMP;
 };
 
+// Reads and decodes a picture. Its size is read from the header first: a picture larger than any texture
+// the device makes is refused before a byte of it is decoded.
 bool ReadPicture(LPCSTR gamePath, Picture* pic) {
     if (!gamePath || !*gamePath) return false;
     std::string path = ResolveGamePath(gamePath);
@@ -48,11 +46,11 @@ bool ReadPicture(LPCSTR gamePath, Picture* pic) {
     if (bytes.empty() || bytes.size() > kMaxPictureFile) return false;
     int w = 0, h = 0, comp = 0;
     if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &comp)) return false;
-    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return false;
+    if (w <= 0 || h <= 0 || UINT(w) > kMaxTextureSize || UINT(h) > kMaxTextureSize) return false;
     unsigned char* rgba = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &comp, 4);
     if (!rgba) return false;
-    pic->w = w;
-    pic->h = h;
+    pic->w = UINT(w);
+    pic->h = UINT(h);
     pic->argb.resize(size_t(w) * h);
     for (size_t i = 0; i < pic->argb.size(); ++i) {
         const unsigned char* p = rgba + i * 4;
@@ -72,67 +70,175 @@ UINT NextPow2(UINT v) {
     return p;
 }
 
-// The picture unscaled at the top-left of a w x h A8R8G8B8 texture, the rest transparent black,
-// texels equal to the key made transparent black.
-HRESULT MakeTexture(IDirect3DDevice9* device, const Picture& pic, UINT w, UINT h, D3DCOLOR key,
-                    IDirect3DTexture9** out) {
-    IDirect3DTexture9* tex = nullptr;
-    HRESULT hr = device->CreateTexture(w, h, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex, nullptr);
-    if (FAILED(hr) || !tex) return FAILED(hr) ? hr : D3DERR_INVALIDCALL;
-    D3DLOCKED_RECT lr;
-    hr = tex->LockRect(0, &lr, nullptr, 0);
-    if (FAILED(hr) || !lr.pBits) {
-        tex->Release();
-        return FAILED(hr) ? hr : D3DERR_INVALIDCALL;
+UINT FullChain(UINT w, UINT h) {
+    UINT levels = 1;
+    while (w > 1 || h > 1) {
+        w = std::max(1u, w / 2);
+        h = std::max(1u, h / 2);
+        ++levels;
     }
-    UINT cw = std::min<UINT>(w, static_cast<UINT>(pic.w));
-    UINT ch = std::min<UINT>(h, static_cast<UINT>(pic.h));
+    return levels;
+}
+
+// The image unscaled at the top-left of a w x h image, the rest transparent black.
+Image Placed(const Image& src, UINT w, UINT h) {
+    Image out{w, h, std::vector<DWORD>(size_t(w) * h, 0u)};
+    UINT cw = std::min(w, src.w), ch = std::min(h, src.h);
+    for (UINT y = 0; y < ch; ++y)
+        std::copy_n(src.argb.begin() + size_t(y) * src.w, cw, out.argb.begin() + size_t(y) * w);
+    return out;
+}
+
+// Source texels (edges clamped) and weights that make each of n destination texels along one axis.
+struct Tap {
+    UINT index;
+    float weight;
+};
+std::vector<std::vector<Tap>> AxisTaps(UINT from, UINT to, bool point) {
+    std::vector<std::vector<Tap>> taps(to);
+    const float scale = float(from) / float(to);
+    for (UINT d = 0; d < to; ++d) {
+        const float centre = (float(d) + 0.5f) * scale;
+        if (point) {
+            taps[d].push_back({std::min(from - 1, UINT(centre)), 1.0f});
+            continue;
+        }
+        // A triangle filter as wide as one destination texel, never narrower than one source texel;
+        // when stretching up it is linear interpolation between the two nearest texels.
+        const float radius = std::max(1.0f, scale);
+        const float c = centre - 0.5f;
+        float sum = 0.0f;
+        for (int i = int(std::floor(c - radius)) + 1; float(i) < c + radius; ++i) {
+            float wgt = 1.0f - std::fabs(float(i) - c) / radius;
+            if (wgt <= 0.0f) continue;
+            taps[d].push_back({UINT(std::clamp(i, 0, int(from) - 1)), wgt});
+            sum += wgt;
+        }
+        for (Tap& t : taps[d]) t.weight /= sum;
+    }
+    return taps;
+}
+
+// The image resampled to w x h, by nearest texel or by a triangle filter, one row at a time.
+Image Stretched(const Image& src, UINT w, UINT h, bool point) {
+    if (src.w == w && src.h == h) return src;
+    const auto across = AxisTaps(src.w, w, point);
+    const auto down = AxisTaps(src.h, h, point);
+    Image out{w, h, std::vector<DWORD>(size_t(w) * h)};
+    std::vector<float> row(size_t(w) * 4);
     for (UINT y = 0; y < h; ++y) {
-        DWORD* row = reinterpret_cast<DWORD*>(static_cast<BYTE*>(lr.pBits) + size_t(y) * lr.Pitch);
+        std::fill(row.begin(), row.end(), 0.0f);
+        for (const Tap& ty : down[y])
+            for (UINT x = 0; x < w; ++x)
+                for (const Tap& tx : across[x]) {
+                    const DWORD c = src.At(tx.index, ty.index);
+                    const float wgt = tx.weight * ty.weight;
+                    for (int ch = 0; ch < 4; ++ch) row[size_t(x) * 4 + ch] += wgt * float((c >> (8 * ch)) & 0xFF);
+                }
         for (UINT x = 0; x < w; ++x) {
             DWORD c = 0;
-            if (x < cw && y < ch) {
-                c = pic.argb[size_t(y) * pic.w + x];
-                if (key != 0 && c == key) c = 0;
+            for (int ch = 0; ch < 4; ++ch) {
+                const float v = std::clamp(row[size_t(x) * 4 + ch] + 0.5f, 0.0f, 255.0f);
+                c |= DWORD(v) << (8 * ch);
             }
-            row[x] = c;
+            out.argb[size_t(y) * w + x] = c;
         }
     }
-    tex->UnlockRect(0);
-    *out = tex;
-    return D3D_OK;
+    return out;
+}
+
+// The next smaller mip level: each texel the average of the 2 x 2 (or 2 x 1 once a side is 1) block above it.
+Image BoxHalf(const Image& src) {
+    const UINT w = std::max(1u, src.w / 2), h = std::max(1u, src.h / 2);
+    const UINT bw = src.w > 1 ? 2 : 1, bh = src.h > 1 ? 2 : 1, count = bw * bh;
+    Image out{w, h, std::vector<DWORD>(size_t(w) * h)};
+    for (UINT y = 0; y < h; ++y)
+        for (UINT x = 0; x < w; ++x) {
+            DWORD sum[4] = {0, 0, 0, 0};
+            for (UINT dy = 0; dy < bh; ++dy)
+                for (UINT dx = 0; dx < bw; ++dx) {
+                    const DWORD c = src.At(std::min(src.w - 1, x * bw + dx), std::min(src.h - 1, y * bh + dy));
+                    for (int ch = 0; ch < 4; ++ch) sum[ch] += (c >> (8 * ch)) & 0xFF;
+                }
+            DWORD c = 0;
+            for (int ch = 0; ch < 4; ++ch) c |= ((sum[ch] + count / 2) / count) << (8 * ch);
+            out.argb[size_t(y) * w + x] = c;
+        }
+    return out;
+}
+
+// D3DX's filter argument: the low byte names the filter, D3DX_DEFAULT is the triangle filter.
+DWORD FilterKind(DWORD filter, DWORD fallback) { return filter == D3DX_DEFAULT ? fallback : (filter & 0xFF); }
+
+// Level `level` of the texture made from the level above it.
+Image NextLevel(const Image& above, DWORD mipKind) {
+    const UINT w = std::max(1u, above.w / 2), h = std::max(1u, above.h / 2);
+    if (mipKind == D3DX_FILTER_NONE) return Placed(above, w, h);
+    if (mipKind == D3DX_FILTER_POINT) return Stretched(above, w, h, true);
+    return BoxHalf(above);
+}
+
+bool WriteLevel(IDirect3DTexture9* tex, UINT level, const Image& img) {
+    D3DLOCKED_RECT lr;
+    if (FAILED(tex->LockRect(level, &lr, nullptr, 0)) || !lr.pBits) return false;
+    for (UINT y = 0; y < img.h; ++y)
+        std::copy_n(img.argb.begin() + size_t(y) * img.w, img.w,
+                    reinterpret_cast<DWORD*>(static_cast<BYTE*>(lr.pBits) + size_t(y) * lr.Pitch));
+    return SUCCEEDED(tex->UnlockRect(level));
 }
 
 }  // namespace
 
-HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* pDevice, LPCSTR pSrcFile, UINT Width, UINT Height, UINT,
-                                     DWORD, D3DFORMAT, D3DPOOL, DWORD, DWORD, D3DCOLOR ColorKey,
-                                     D3DXIMAGE_INFO* pSrcInfo, PALETTEENTRY*, IDirect3DTexture9** ppTexture) {
+HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* pDevice, LPCSTR pSrcFile, UINT Width, UINT Height,
+                                     UINT MipLevels, DWORD, D3DFORMAT, D3DPOOL, DWORD Filter, DWORD MipFilter,
+                                     D3DCOLOR ColorKey, D3DXIMAGE_INFO* pSrcInfo, PALETTEENTRY*,
+                                     IDirect3DTexture9** ppTexture) {
     if (ppTexture) *ppTexture = nullptr;
     if (!pDevice || !ppTexture) return D3DERR_INVALIDCALL;
     Picture pic;
     if (!ReadPicture(pSrcFile, &pic)) return D3DXERR_INVALIDDATA;
-    if (Width == 0 || Width == D3DX_DEFAULT) Width = NextPow2(static_cast<UINT>(pic.w));
-    if (Height == 0 || Height == D3DX_DEFAULT) Height = NextPow2(static_cast<UINT>(pic.h));
-    if (Width > kMaxTextureSize || Height > kMaxTextureSize) return D3DERR_INVALIDCALL;
+    if (Width == 0 || Width == D3DX_DEFAULT) Width = NextPow2(pic.w);
+    if (Height == 0 || Height == D3DX_DEFAULT) Height = NextPow2(pic.h);
+    const UINT full = FullChain(Width, Height);
+    const UINT levels = (MipLevels == 0 || MipLevels == D3DX_DEFAULT) ? full : std::min(MipLevels, full);
+
+    // The device refuses a size beyond what it makes before any level is built.
+    IDirect3DTexture9* tex = nullptr;
+    HRESULT hr = pDevice->CreateTexture(Width, Height, levels, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex, nullptr);
+    if (FAILED(hr) || !tex) return FAILED(hr) ? hr : D3DERR_INVALIDCALL;
     if (pSrcInfo) {
-        pSrcInfo->Width = static_cast<UINT>(pic.w);
-        pSrcInfo->Height = static_cast<UINT>(pic.h);
+        pSrcInfo->Width = pic.w;
+        pSrcInfo->Height = pic.h;
         pSrcInfo->Depth = 1;
         pSrcInfo->MipLevels = 1;
         pSrcInfo->Format = D3DFMT_A8R8G8B8;
         pSrcInfo->ResourceType = D3DRTYPE_TEXTURE;
         pSrcInfo->ImageFileFormat = pic.format;
     }
-    return MakeTexture(pDevice, pic, Width, Height, ColorKey, ppTexture);
+
+    // The colour key turns exactly matching texels (pictures without alpha count as opaque) into
+    // transparent black before any scaling, so they blend into their neighbours as transparent.
+    if (ColorKey != 0)
+        for (DWORD& c : pic.argb)
+            if (c == ColorKey) c = 0;
+    const DWORD kind = FilterKind(Filter, D3DX_FILTER_TRIANGLE);
+    Image level = kind == D3DX_FILTER_NONE ? Placed(pic, Width, Height)
+                                           : Stretched(pic, Width, Height, kind == D3DX_FILTER_POINT);
+    pic = Picture();
+    const DWORD mipKind = FilterKind(MipFilter, D3DX_FILTER_BOX);
+    for (UINT i = 0; i < levels; ++i) {
+        if (i > 0) level = NextLevel(level, mipKind);
+        if (!WriteLevel(tex, i, level)) {
+            tex->Release();
+            return D3DERR_INVALIDCALL;
+        }
+    }
+    *ppTexture = tex;
+    return D3D_OK;
 }
 
 HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* pDevice, LPCSTR pSrcFile, IDirect3DTexture9** ppTexture) {
-    if (ppTexture) *ppTexture = nullptr;
-    if (!pDevice || !ppTexture) return D3DERR_INVALIDCALL;
-    Picture pic;
-    if (!ReadPicture(pSrcFile, &pic)) return D3DXERR_INVALIDDATA;
-    if (static_cast<UINT>(pic.w) > kMaxTextureSize || static_cast<UINT>(pic.h) > kMaxTextureSize)
-        return D3DERR_INVALIDCALL;
-    return MakeTexture(pDevice, pic, static_cast<UINT>(pic.w), static_cast<UINT>(pic.h), 0, ppTexture);
+    return D3DXCreateTextureFromFileExA(pDevice, pSrcFile, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                        D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr,
+                                        nullptr, ppTexture);
 }

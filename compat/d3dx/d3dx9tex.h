@@ -37,14 +37,20 @@ struct PALETTEENTRY {
     BYTE peFlags;
 };
 
-// A texture of Width x Height (D3DX_DEFAULT or 0: the picture's size raised to a power of two) with
-// the picture copied unscaled into its top-left corner; the rest is transparent black. Texels of
-// exactly the ARGB ColorKey (pictures without alpha count as opaque) become transparent black;
-// a key of 0 keys nothing. The path goes through the game's path resolution.
+// A texture of Width x Height (D3DX_DEFAULT or 0: the picture's size raised to powers of two) with
+// MipLevels levels (D3DX_DEFAULT or 0: down to 1 x 1). Filter D3DX_FILTER_NONE copies the picture unscaled
+// into the top-left corner, the rest transparent black; D3DX_FILTER_POINT stretches it to the texture's size
+// by nearest texel, any other filter (and D3DX_DEFAULT) by a triangle filter. Each further level is the
+// box-filtered half of the one above (MipFilter D3DX_DEFAULT or BOX; POINT takes every other texel, NONE the
+// top-left corner). Texels of exactly the ARGB ColorKey (pictures without alpha count as opaque) become
+// transparent black before any scaling; a key of 0 keys nothing. A picture whose header declares a side
+// beyond the device's largest texture is refused before it is decoded, like an unreadable one. The path goes
+// through the game's path resolution.
 HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* pDevice, LPCSTR pSrcFile, UINT Width, UINT Height,
                                      UINT MipLevels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, DWORD Filter,
                                      DWORD MipFilter, D3DCOLOR ColorKey, D3DXIMAGE_INFO* pSrcInfo,
                                      PALETTEENTRY* pPalette, IDirect3DTexture9** ppTexture);
 
-// A texture of the picture's own size, no colour key.
+// As D3DX makes it by default: the picture stretched to powers of two by a triangle filter and the full
+// box-filtered mip chain, no colour key.
 HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* pDevice, LPCSTR pSrcFile, IDirect3DTexture9** ppTexture);

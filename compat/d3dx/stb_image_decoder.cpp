@@ -1,0 +1,20 @@
+// The picture decoder itself: stb_image for BMP, PNG, TGA and JPEG, read from memory only.
+// Kept in its own translation unit so the sanitized build can treat the third-party code apart.
+#include "compat/d3d/d3d_internal.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+// The decoder refuses what no texture could hold, even where a caller forgot to ask first.
+#define STBI_MAX_DIMENSIONS ((int)d3dcompat::kMaxTextureSize)
+#define STBI_ONLY_BMP
+#define STBI_ONLY_PNG
+#define STBI_ONLY_TGA
+#define STBI_ONLY_JPEG
+#define STBI_NO_STDIO
+#define STBI_FAILURE_USERMSG
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include <stb_image.h>
+#pragma GCC diagnostic pop
