@@ -3,6 +3,7 @@
 // and the preview characters' motions that follow the players' choice.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "compat/d3dx/d3dx9anim.h"
@@ -33,6 +34,7 @@ struct OptionFrame {
     int groundNo;
     int32_t motion[2];
     bool track6[2], track7[2];  // the tracks the preview models have enabled
+    float stageTurn;                   // the stage preview's turn in degrees, 0..360
     int sideMoves, rowMoves, decides;  // sounds started so far in this visit
     bool left;
     // The picture, when the row looks at it: red (highlighted) pixels of each menu picture and
@@ -108,6 +110,8 @@ OptionTrace RunOption(const OptionRule& row) {
             s.track6[i] = TrackOn(i, 6);
             s.track7[i] = TrackOn(i, 7);
         }
+        s.stageTurn = std::atan2(GroundMatrix._31, GroundMatrix._11) * 57.29578f;
+        if (s.stageTurn < 0.0f) s.stageTurn += 360.0f;
         s.sideMoves = Plays(o_lpCursorMove_LR);
         s.rowMoves = Plays(o_lpCursorMove);
         s.decides = Plays(o_lpDecided);
@@ -214,7 +218,8 @@ const OptionRule kOptionRules[] = {
      false, 39},
 
     {"the fade-out: the decide frame and 25 more, overlay alpha 10 to 250 and then 255 over the clear colour; "
-     "the menu is gone from the decide frame; then the match",
+     "the menu is gone from the decide frame; then the match. The stage preview turns half a degree a frame "
+     "while the menu shows and stands still in the fade",
      false, 1,
      [](int f) {
          PressOn(f, 28, VK_UP);  // wraps onto Start
@@ -223,6 +228,14 @@ const OptionRule kOptionRules[] = {
      [](const OptionTrace& t) {
          const int decide = 30;
          ASSERT_EQ(t.count(), decide + 25);
+         int wraps = 0;
+         for (int f = kMenuFrame + 1; f < decide; f++) {
+             float step = std::fmod(t[f].stageTurn - t[f - 1].stageTurn + 360.0f, 360.0f);
+             // Past 360 the turn starts again from 0, the same angle as 360: one frame stands still.
+             if (std::fabs(std::remainder(t[f].stageTurn, 360.0f)) < 1e-3f && step < 1e-3f && wraps++ == 0) continue;
+             EXPECT_NEAR(step, 0.5f, 1e-3f) << "frame " << f;
+         }
+         EXPECT_NEAR(t[decide + 20].stageTurn, t[decide - 1].stageTurn, 1e-4f);
          EXPECT_EQ(t[decide - 1].state, 2);
          EXPECT_GT(t[decide - 1].redStart, 0);
          for (int k = 0; k < 25; k++) {
