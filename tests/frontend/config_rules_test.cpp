@@ -81,26 +81,10 @@ struct ConfigFrame {
     std::vector<uint32_t> px;  // the row's probes
 };
 
-struct ConfigTrace {
-    std::vector<ConfigFrame> frames;
-    SCENE_STEP next = nullptr;
-    const ConfigFrame& operator[](int frame) const { return frames.at(size_t(frame - 1)); }
-    int count() const { return int(frames.size()); }
-};
+using ConfigTrace = Trace<ConfigFrame>;
 
 int g_pad = -1;
 
-// Holds a key, or pad buttons, down for frame `at` only.
-void PressOn(int f, int at, int vk) {
-    if (f == at) TestSetKey(vk, true);
-    if (f == at + 1) TestSetKey(vk, false);
-}
-void ButtonsOn(int f, int at, std::initializer_list<int> buttons) {
-    for (int b : buttons) {
-        if (f == at) TestSetPadButton(g_pad, b, true);
-        if (f == at + 1) TestSetPadButton(g_pad, b, false);
-    }
-}
 // The bar over cursor row r: bright green, unlike the dull green of the confirm row's own picture.
 Point Bar(int r) { return {392, 217 + 40 * r}; }
 bool BarGreen(uint32_t p) { return Green(p) > 150 && Green(p) > Red(p) + 80 && Green(p) > Blue(p) + 80; }
@@ -120,7 +104,6 @@ ConfigTrace RunConfig(const ConfigRule& row) {
     CursorPos.y = -17.0f;
     g_pad = TestAttachJoystick(2, 12, 0);
     EXPECT_GE(g_pad, 0);
-    ConfigTrace t;
     TitleChoice title;
     title.row = 1;
     ScreenRun run;
@@ -137,7 +120,7 @@ ConfigTrace RunConfig(const ConfigRule& row) {
         TestSetPadButton(g_pad, JoyAct.Take, TitleFlag == 4);
     };
     run.before = row.keys;
-    run.after = [&](int, bool left) {
+    auto read = [&] {
         ConfigFrame s;
         s.row = CursorPos_Y;
         s.back = Back;
@@ -147,22 +130,19 @@ ConfigTrace RunConfig(const ConfigRule& row) {
                     JoyAct.CameraPlus, JoyAct.CameraMinus, JoyAct.CameraBack, JoyAct.Pause};
         s.cursorMoves = Plays(c_lpCursorMove);
         s.decides = Plays(c_lpDecided);
-        s.left = left;
         if (!row.probes.empty()) s.px = Probe(row.probes);
-        t.frames.push_back(s);
-        return false;
+        return s;
     };
-    RunScreen(run);
+    ConfigTrace t = RecordScreen<ConfigFrame>(run, read);
     TestDetachAllPads();
     g_pad = -1;
-    t.next = run.next;
     return t;
 }
 
 const ConfigRule kConfigRules[] = {
     {"buttons down together are applied lowest first, so the highest ends on the cursor row; pad button 1 is "
      "an ordinary button there",
-     [](int f) { ButtonsOn(f, 3, {10, 5, 1}); },
+     [](int f) { ButtonsOn(g_pad, f, 3, {10, 5, 1}); },
      [](const ConfigTrace& t) {
          ASSERT_GE(t.count(), 5);
          EXPECT_EQ(t[2].bn, kDefaults);
@@ -214,9 +194,9 @@ const ConfigRule kConfigRules[] = {
          PressOn(f, 5, VK_RETURN);
          PressOn(f, 7, VK_DOWN);
          PressOn(f, 9, VK_UP);
-         ButtonsOn(f, 11, {4});
+         ButtonsOn(g_pad, f, 11, {4});
          PressOn(f, 13, VK_RETURN);
-         ButtonsOn(f, 15, {1});
+         ButtonsOn(g_pad, f, 15, {1});
      },
      [](const ConfigTrace& t) {
          const int confirm = 5;
@@ -255,18 +235,14 @@ const ConfigRule kConfigRules[] = {
          PressOn(f, 17, VK_ESCAPE);
      },
      [](const ConfigTrace& t) {
-         ASSERT_GE(t.count(), 16);
-         const struct {
-             int frame, row;
-         } steps[] = {{2, 0}, {3, 9}, {5, 0}, {7, 1}, {12, 1}, {15, 2}};
-         for (const auto& s : steps) {
-             SCOPED_TRACE(s.frame);
-             EXPECT_EQ(t[s.frame].row, s.row);
+         // The cursor row after each move, and the bar over it alone.
+         AtFrames(t, {{2, 0}, {3, 9}, {5, 0}, {7, 1}, {12, 1}, {15, 2}}, [](const ConfigFrame& s, const At& at) {
+             EXPECT_EQ(s.row, at.a);
              const int rows[4] = {0, 1, 2, 9};
              for (int i = 0; i < 4; i++)
-                 EXPECT_EQ(BarGreen(t[s.frame].px[i]), rows[i] == s.row)
-                     << "bar on row " << rows[i] << ": " << std::hex << t[s.frame].px[i];
-         }
+                 EXPECT_EQ(BarGreen(s.px[i]), rows[i] == at.a)
+                     << "bar on row " << rows[i] << ": " << std::hex << s.px[i];
+         });
          EXPECT_EQ(t[15].cursorMoves, 4);
          EXPECT_EQ(t[15].bn, kDefaults);
          ASSERT_EQ(t.count(), 20);
@@ -277,13 +253,6 @@ const ConfigRule kConfigRules[] = {
      20, {Bar(0), Bar(1), Bar(2), Bar(9)}},
 };
 
-TEST(ConfigRules, EachRuleOfTheScreenHolds) {
-    for (const ConfigRule& row : kConfigRules) {
-        SCOPED_TRACE(row.rule);
-        ConfigTrace t = RunConfig(row);
-        row.check(t);
-    }
-    ResetFrontEndGlobals();
-}
+TEST(ConfigRules, EachRuleOfTheScreenHolds) { CheckEachRule(kConfigRules, RunConfig); }
 
 }  // namespace

@@ -43,13 +43,7 @@ struct OptionFrame {
     uint32_t corner = 0;
 };
 
-struct OptionTrace {
-    std::vector<OptionFrame> frames;
-    SCENE_STEP next = nullptr;
-    int exitCode = -1;
-    const OptionFrame& operator[](int frame) const { return frames.at(size_t(frame - 1)); }
-    int count() const { return int(frames.size()); }
-};
+using OptionTrace = Trace<OptionFrame>;
 
 bool TrackOn(int preview, UINT track) {
     if (!o_CharaSkin[preview] || !o_CharaSkin[preview]->lpAnimController) return false;
@@ -58,18 +52,7 @@ bool TrackOn(int preview, UINT track) {
     return desc.Enable != 0;
 }
 
-// Holds a key down for frame `at` only.
-void PressOn(int f, int at, int vk) {
-    if (f == at) TestSetKey(vk, true);
-    if (f == at + 1) TestSetKey(vk, false);
-}
-
 int g_pad = -1;  // the row's pad, when it has one
-void PadButtonOn(int f, int at, int b) {
-    if (f == at) TestSetPadButton(g_pad, b, true);
-    if (f == at + 1) TestSetPadButton(g_pad, b, false);
-}
-
 struct OptionRule {
     const char* rule;
     bool pad;          // pad 0 attached
@@ -89,14 +72,13 @@ OptionTrace RunOption(const OptionRule& row) {
     if (row.pad) {
         EXPECT_GE(g_pad, 0);
     }
-    OptionTrace t;
     TitleChoice title;  // Start
     ScreenRun run;
     run.screen = OptionMain;
     run.maxFrames = row.maxFrames;
     run.reach = [&](ProgramRun& r) { title.Step(r); };
     run.before = row.keys;
-    run.after = [&](int, bool left) {
+    auto read = [&] {
         OptionFrame s;
         s.state = OptionFlag;
         s.fade = FadeFlag;
@@ -115,7 +97,6 @@ OptionTrace RunOption(const OptionRule& row) {
         s.sideMoves = Plays(o_lpCursorMove_LR);
         s.rowMoves = Plays(o_lpCursorMove);
         s.decides = Plays(o_lpDecided);
-        s.left = left;
         if (row.pictures) {
             std::vector<uint32_t> frame = TestReadBackBuffer();
             s.redLabel = RedIn(frame, 400, 100, 560, 155);
@@ -124,14 +105,13 @@ OptionTrace RunOption(const OptionRule& row) {
             for (int i = 0; i < 2; i++) s.redChoice[i] = RedIn(frame, 240 + 300 * i, 360, 431 + 300 * i, 414);
             s.corner = frame.empty() ? 0 : frame[20 * 1024 + 20];
         }
-        t.frames.push_back(s);
-        return left && !row.leave;
+        return s;
     };
-    RunScreen(run);
+    OptionTrace t = RecordScreen<OptionFrame>(run, read, [&](const OptionTrace& sofar) {
+        return sofar.frames.back().left && !row.leave;
+    });
     if (row.pad) TestDetachAllPads();
     g_pad = -1;
-    t.next = run.next;
-    t.exitCode = run.exitCode;
     return t;
 }
 
@@ -201,11 +181,11 @@ const OptionRule kOptionRules[] = {
      true, 1,
      [](int f) {
          PressOn(f, 28, VK_LEFT);  // column 4
-         PadButtonOn(f, 30, 1);
+         ButtonsOn(g_pad, f, 30, {1});
          PressOn(f, 32, VK_DOWN);
-         PadButtonOn(f, 34, 1);
+         ButtonsOn(g_pad, f, 34, {1});
          PressOn(f, 36, VK_DOWN);
-         PadButtonOn(f, 38, 1);
+         ButtonsOn(g_pad, f, 38, {1});
      },
      [](const OptionTrace& t) {
          ASSERT_GE(t.count(), 38);
@@ -267,17 +247,15 @@ const OptionRule kOptionRules[] = {
      },
      [](const OptionTrace& t) {
          ASSERT_GE(t.count(), 37);
-         const struct {
-             int frame, x, y;
-         } steps[] = {{27, 0, 0}, {28, 4, 0}, {30, 0, 0}, {32, 4, 0}, {34, 4, 2}, {36, 4, 0}};
-         for (const auto& s : steps) {
-             SCOPED_TRACE(s.frame);
-             EXPECT_EQ(t[s.frame].x, s.x);
-             EXPECT_EQ(t[s.frame].y, s.y);
-             for (int i = 0; i < 5; i++) EXPECT_EQ(t[s.frame].redNumber[i] > 0, i == s.x) << "number " << i;
-             EXPECT_EQ(t[s.frame].redLabel > 0, s.y == 0);
-             EXPECT_EQ(t[s.frame].redStart > 0, s.y == 2);
-         }
+         // Column and row after each move, and the pictures highlighted for them.
+         AtFrames(t, {{27, 0, 0}, {28, 4, 0}, {30, 0, 0}, {32, 4, 0}, {34, 4, 2}, {36, 4, 0}},
+                  [](const OptionFrame& s, const At& at) {
+                      EXPECT_EQ(s.x, at.a);
+                      EXPECT_EQ(s.y, at.b);
+                      for (int i = 0; i < 5; i++) EXPECT_EQ(s.redNumber[i] > 0, i == at.a) << "number " << i;
+                      EXPECT_EQ(s.redLabel > 0, at.b == 0);
+                      EXPECT_EQ(s.redStart > 0, at.b == 2);
+                  });
          EXPECT_EQ(t[37].sideMoves, 3);
          EXPECT_EQ(t[37].rowMoves, 2);
          EXPECT_EQ(t[37].decides, 0);
@@ -315,34 +293,23 @@ const OptionRule kOptionRules[] = {
      },
      [](const OptionTrace& t) {
          ASSERT_GE(t.count(), 37);
-         const struct {
-             int frame, ai;
-         } steps[] = {{1, 1}, {26, 1}, {29, 1}, {30, 0}, {33, 1}, {36, 0}};
-         for (const auto& s : steps) {
-             SCOPED_TRACE(s.frame);
-             EXPECT_EQ(t[s.frame].aiWork, s.ai);
+         // The players' choice after each press, and what each preview plays and each choice shows.
+         AtFrames(t, {{1, 1}, {26, 1}, {29, 1}, {30, 0}, {33, 1}, {36, 0}}, [](const OptionFrame& s, const At& at) {
+             EXPECT_EQ(s.aiWork, at.a);
              for (int i = 0; i < 2; i++) {
-                 EXPECT_EQ(t[s.frame].motion[i], i == s.ai ? 7 : 6) << "preview " << i;
-                 EXPECT_EQ(t[s.frame].track7[i], i == s.ai) << "preview " << i;
-                 EXPECT_EQ(t[s.frame].track6[i], i != s.ai) << "preview " << i;
-                 if (s.frame >= kMenuFrame) {
-                     EXPECT_EQ(t[s.frame].redChoice[i] > 0, i == s.ai) << "choice " << i;
+                 EXPECT_EQ(s.motion[i], i == at.a ? 7 : 6) << "preview " << i;
+                 EXPECT_EQ(s.track7[i], i == at.a) << "preview " << i;
+                 EXPECT_EQ(s.track6[i], i != at.a) << "preview " << i;
+                 if (at.frame >= kMenuFrame) {
+                     EXPECT_EQ(s.redChoice[i] > 0, i == at.a) << "choice " << i;
                  }
              }
-         }
+         });
          EXPECT_EQ(t[36].sideMoves, 3);
      },
      true, 37},
 };
 
-TEST(OptionRules, EachRuleHolds) {
-    for (const OptionRule& row : kOptionRules) {
-        SCOPED_TRACE(row.rule);
-        OptionTrace t = RunOption(row);
-        EXPECT_EQ(t.exitCode, 0);
-        row.check(t);
-    }
-    ResetFrontEndGlobals();
-}
+TEST(OptionRules, EachRuleHolds) { CheckEachRule(kOptionRules, RunOption); }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "compat/sound/dsound.h"
 
 #include "compat/testing/capture.h"
+#include "compat/testing/pad_testing.h"
 #include "compat/testing/sound_testing.h"
 #include "compat/testing/testing.h"
 #include "platform/pad.h"
@@ -32,7 +33,6 @@ void RunScreen(ScreenRun& run) {
                 return;
             }
             if (enough || run.frames >= run.maxFrames) {
-                run.timedOut = !enough;
                 TestPostWindowClose();
                 done = true;
                 return;
@@ -54,8 +54,19 @@ void RunScreen(ScreenRun& run) {
     };
     RunProgram(program);
     run.exitCode = program.exitCode;
-    if (program.timedOut) run.timedOut = true;
     TestReleaseAllKeys();
+}
+
+void PressOn(int frame, int at, int vk) {
+    if (frame == at) TestSetKey(vk, true);
+    if (frame == at + 1) TestSetKey(vk, false);
+}
+
+void ButtonsOn(int pad, int frame, int at, std::initializer_list<int> buttons) {
+    for (int b : buttons) {
+        if (frame == at) TestSetPadButton(pad, b, true);
+        if (frame == at + 1) TestSetPadButton(pad, b, false);
+    }
 }
 
 int Plays(IDirectSoundBuffer8* const* pool) {

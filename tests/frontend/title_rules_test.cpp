@@ -37,39 +37,20 @@ struct TitleFrame {
     std::vector<uint32_t> px;            // the row's probes
 };
 
-struct TitleTrace {
-    std::vector<TitleFrame> frames;  // frames[i] is frame i + 1
-    SCENE_STEP next = nullptr;
-    int exitCode = -1;
-    bool timedOut = false;
-    const TitleFrame& operator[](int frame) const { return frames.at(size_t(frame - 1)); }
-    int count() const { return int(frames.size()); }
-};
+using TitleTrace = Trace<TitleFrame>;
 
-// Holds a key down for frame `at` only.
-void PressOn(int f, int at, int vk) {
-    if (f == at) TestSetKey(vk, true);
-    if (f == at + 1) TestSetKey(vk, false);
-}
 // The usual start of a row: Space on frame 2 skips the build-up; the menu is live from that frame.
 void Skip(int f) { PressOn(f, 2, VK_SPACE); }
 
+bool OnSlots(const _OBJECT& word, const _PARTS* bricks, int32_t num) {
+    int32_t n = LogoBrickCount(&word, num);
+    for (int32_t k = 0; k < n; k++)
+        if (bricks[k].Pos != word.Parts[k].Pos || !word.SetParts[k].SetFlag) return false;
+    return n > 0;
+}
 bool AllOnSlots() {
-    struct Word {
-        const _OBJECT* object;
-        const _PARTS* parts;
-        int32_t num;
-    } words[4] = {{&TitleObject, TitleParts, TPN},
-                  {&LogoObject[0], LogoParts[0], START_NUM},
-                  {&LogoObject[1], LogoParts[1], CONFIG_NUM},
-                  {&LogoObject[2], LogoParts[2], EXIT_NUM}};
-    for (const Word& w : words) {
-        int32_t n = LogoBrickCount(w.object, w.num);
-        if (n == 0) return false;
-        for (int32_t k = 0; k < n; k++)
-            if (w.parts[k].Pos != w.object->Parts[k].Pos || !w.object->SetParts[k].SetFlag) return false;
-    }
-    return true;
+    return OnSlots(TitleObject, TitleParts, TPN) && OnSlots(LogoObject[0], LogoParts[0], START_NUM) &&
+           OnSlots(LogoObject[1], LogoParts[1], CONFIG_NUM) && OnSlots(LogoObject[2], LogoParts[2], EXIT_NUM);
 }
 
 // Brick k of a word turned by `spin` degrees about its own vertical axis, where it stands.
@@ -101,7 +82,6 @@ struct TitleRule {
 
 TitleTrace RunTitle(const TitleRule& row) {
     ResetFrontEndGlobals();
-    TitleTrace t;
     ScreenRun run;
     run.screen = TitleMain;
     run.maxFrames = row.maxFrames;
@@ -110,7 +90,7 @@ TitleTrace RunTitle(const TitleRule& row) {
         drawsBefore = TestDrawCallCount();
         row.keys(f);
     };
-    run.after = [&](int, bool left) -> bool {
+    auto read = [&] {
         TitleFrame s;
         s.titleFlag = TitleFlag;
         s.menuFlag = MenuFlag;
@@ -123,7 +103,6 @@ TitleTrace RunTitle(const TitleRule& row) {
         s.setParts = Plays(lpSetParts);
         s.cursorMoves = Plays(lpCursorMove);
         s.decides = Plays(lpDecided);
-        s.left = left;
         s.draws = TestDrawCallCount() - drawsBefore;
         s.onSlots = AllOnSlots();
         for (int w = 0; w < 3; w++) {
@@ -133,14 +112,9 @@ TitleTrace RunTitle(const TitleRule& row) {
             s.last[w] = LogoParts[w][kWordBricks[w] - 1].Matrix;
         }
         if (!row.probes.empty()) s.px = Probe(row.probes);
-        t.frames.push_back(s);
-        return row.enough && row.enough(t);
+        return s;
     };
-    RunScreen(run);
-    t.next = run.next;
-    t.exitCode = run.exitCode;
-    t.timedOut = run.timedOut;
-    return t;
+    return RecordScreen<TitleFrame>(run, read, row.enough);
 }
 
 // The first frame at or after `from` for which `pred` holds, or 0.
@@ -168,17 +142,13 @@ const TitleRule kTitleRules[] = {
          PressOn(f, 13, VK_UP);
      },
      [](const TitleTrace& t) {
-         ASSERT_GE(t.count(), 16);
-         const struct {
-             int frame, menu;
-         } steps[] = {{3, 0}, {4, 1}, {7, 2}, {10, 0}, {13, 2}, {16, 2}};
-         for (const auto& s : steps) {
-             SCOPED_TRACE(s.frame);
-             EXPECT_EQ(t[s.frame].menuFlag, s.menu);
-             EXPECT_EQ(t[s.frame].cursorY, -14.0f * (float)s.menu - 3.0f);
+         // The word under the cursor after each move.
+         AtFrames(t, {{3, 0}, {4, 1}, {7, 2}, {10, 0}, {13, 2}, {16, 2}}, [](const TitleFrame& s, const At& at) {
+             EXPECT_EQ(s.menuFlag, at.a);
+             EXPECT_EQ(s.cursorY, -14.0f * (float)at.a - 3.0f);
              for (int row = 0; row < 3; row++)
-                 EXPECT_EQ(!Near(t[s.frame].px[row], 0x0D, 0x63, 0xAA), row == s.menu) << "cursor drawn on row " << row;
-         }
+                 EXPECT_EQ(!Near(s.px[row], 0x0D, 0x63, 0xAA), row == at.a) << "cursor drawn on row " << row;
+         });
          EXPECT_EQ(t[3].cursorMoves, 0);
          EXPECT_EQ(t[4].cursorMoves, 1);
          EXPECT_EQ(t[16].cursorMoves, 4);
@@ -433,14 +403,6 @@ const TitleRule kTitleRules[] = {
      }},
 };
 
-TEST(TitleRules, EachRuleHolds) {
-    for (const TitleRule& row : kTitleRules) {
-        SCOPED_TRACE(row.rule);
-        TitleTrace t = RunTitle(row);
-        EXPECT_FALSE(t.timedOut && t.frames.empty());
-        row.check(t);
-    }
-    ResetFrontEndGlobals();
-}
+TEST(TitleRules, EachRuleHolds) { CheckEachRule(kTitleRules, RunTitle); }
 
 }  // namespace
