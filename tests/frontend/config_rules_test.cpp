@@ -77,7 +77,7 @@ struct ConfigFrame {
     std::vector<int32_t> bn;
     std::vector<int32_t> joyAct;  // the nine pad actions in row order
     int cursorMoves, decides;     // sounds started so far in this visit
-    bool left;
+    bool left = false;
     std::vector<uint32_t> px;  // the row's probes
 };
 

@@ -36,7 +36,7 @@ struct OptionFrame {
     bool track6[2], track7[2];  // the tracks the preview models have enabled
     float stageTurn;                   // the stage preview's turn in degrees, 0..360
     int sideMoves, rowMoves, decides;  // sounds started so far in this visit
-    bool left;
+    bool left = false;
     // The picture, when the row looks at it: red (highlighted) pixels of each menu picture and
     // one pixel of the background.
     int redLabel = -1, redStart = -1, redNumber[5] = {}, redChoice[2] = {};

@@ -29,7 +29,7 @@ struct TitleFrame {
     float spin[3];
     int32_t wait;
     int setParts, cursorMoves, decides;  // sounds started so far in this visit
-    bool left;                           // this frame ended the visit
+    bool left = false;                   // this frame ended the visit
     uint64_t draws;                      // draw calls issued by this frame
     bool onSlots;                        // every brick of the logo and the words stands on its slot
     float brickX[3][2];                  // x of bricks 0 and 1 of each word
