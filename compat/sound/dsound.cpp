@@ -130,6 +130,10 @@ public:
     DWORD freq() const { return freq_; }
     LONG volume() const { return volume_; }
     LONG pan() const { return pan_; }
+    int starts() {
+        std::lock_guard<std::mutex> lock(mixer_->mutex);
+        return starts_;
+    }
 
     bool Answers(REFIID riid) const override { return riid == IID_IDirectSoundBuffer || (!primary_ && riid == IID_IDirectSoundBuffer8); }
 
@@ -207,6 +211,7 @@ public:
         if (reserved != 0) return DSERR_INVALIDPARAM;
         if (primary_) return DS_OK;
         std::lock_guard<std::mutex> lock(mixer_->mutex);
+        if (!playing_) starts_++;
         playing_ = true;
         looping_ = (flags & DSBPLAY_LOOPING) != 0;
         return DS_OK;
@@ -324,6 +329,7 @@ private:
     LONG pan_ = 0;
     bool playing_ = false;
     bool looping_ = false;
+    int starts_ = 0;  // Play calls that found the buffer silent
     double pos_ = 0;  // in frames
 };
 
@@ -508,6 +514,11 @@ void SoundMixCurrent(int16_t* out, int frames) {
         out += 2 * n;
         frames -= n;
     }
+}
+
+int SoundPlayStarts(IDirectSoundBuffer* buffer) {
+    SoundBuffer* b = dynamic_cast<SoundBuffer*>(buffer);
+    return b && !b->primary() ? b->starts() : 0;
 }
 
 void SoundSetRealTime(bool on) { g_realTime.store(on ? 1 : 0); }

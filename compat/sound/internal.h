@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+struct IDirectSoundBuffer;
+
 // Mixes frames of the most recently created device into out (interleaved stereo, 44100 Hz),
 // advancing its buffers; silence when there is no device.
 void SoundMixCurrent(int16_t* out, int frames);
@@ -12,3 +14,5 @@ void SoundSetRealTime(bool on);
 void SoundForceNoOutput(bool on);
 // Whether the most recently created device has an audio output.
 bool SoundHasOutput();
+// How many times Play started this secondary buffer while it was silent; 0 for anything else.
+int SoundPlayStarts(IDirectSoundBuffer* buffer);

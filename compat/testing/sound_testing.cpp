@@ -13,3 +13,4 @@ std::vector<int16_t> TestMixSound(int frames) {
 void TestSetSoundRealTime(bool on) { SoundSetRealTime(on); }
 void TestSetSoundNoOutput(bool on) { SoundForceNoOutput(on); }
 bool TestSoundHasOutput() { return SoundHasOutput(); }
+int TestSoundPlayStarts(IDirectSoundBuffer* buffer) { return SoundPlayStarts(buffer); }

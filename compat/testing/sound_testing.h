@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+struct IDirectSoundBuffer;
+
 // Mixes `frames` frames of every playing buffer of the current device (the last one created) into
 // interleaved stereo 16-bit samples at 44100 Hz and advances the buffers exactly as the audio thread
 // would. Returns 2 * frames samples.
@@ -16,3 +18,6 @@ void TestSetSoundRealTime(bool on);
 void TestSetSoundNoOutput(bool on);
 // Whether the current device found an audio output.
 bool TestSoundHasOutput();
+// How many times Play started this buffer (or voice) while it was silent: a play that sounded.
+// 0 for a null or primary buffer.
+int TestSoundPlayStarts(IDirectSoundBuffer* buffer);
