@@ -56,15 +56,15 @@ public:
     }
     DWORD GetFVF() override { return fvf_; }
     HRESULT SetFVF(DWORD fvf) override {
-        if (!xfile::LayoutOf(fvf).ok) return D3DERR_INVALIDCALL;
+        if (!xfile::MeshLayoutOf(fvf).valid) return D3DERR_INVALIDCALL;
         fvf_ = fvf;
         return D3D_OK;
     }
 
     HRESULT UpdateSkinnedMesh(const D3DXMATRIX* bones, const D3DXMATRIX*, LPCVOID src, LPVOID dst) override {
         if (!bones || !src || !dst) return D3DERR_INVALIDCALL;
-        xfile::FvfLayout l = xfile::LayoutOf(fvf_);
-        if (!l.ok) return D3DERR_INVALIDCALL;
+        d3dcompat::FvfLayout l = xfile::MeshLayoutOf(fvf_);
+        if (!l.valid) return D3DERR_INVALIDCALL;
         const BYTE* s = static_cast<const BYTE*>(src);
         BYTE* d = static_cast<BYTE*>(dst);
         for (DWORD v = 0; v < numVertices_; ++v) {

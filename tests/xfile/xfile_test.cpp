@@ -393,6 +393,52 @@ TEST(Normals, ComputedForACloneWithoutNormals) {
     EXPECT_EQ(bad, nullptr);
 }
 
+TEST(StaticMesh, ClonesToEveryFormatMeshesHoldAndRefusesTheRest) {
+    Loaded l;
+    LoadText(kFullFile, &l);
+    ASSERT_EQ(l.hr, D3D_OK);
+    // Position 0, point size 12, colour 16, specular 20, two 2-D sets from 24: the one set there is comes along.
+    ID3DXMesh* clone = nullptr;
+    const DWORD fvf = D3DFVF_XYZ | D3DFVF_PSIZE | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX2;
+    ASSERT_EQ(l.mesh->CloneMeshFVF(0, fvf, nullptr, &clone), D3D_OK);
+    EXPECT_EQ(clone->GetNumBytesPerVertex(), 40u);
+    BYTE* vb = nullptr;
+    ASSERT_EQ(clone->LockVertexBuffer(0, reinterpret_cast<void**>(&vb)), D3D_OK);
+    const BYTE* v3 = vb + 3 * 40;
+    float pos[3], psize, uv[4];
+    DWORD colour, specular;
+    std::memcpy(pos, v3, 12);
+    std::memcpy(&psize, v3 + 12, 4);
+    std::memcpy(&colour, v3 + 16, 4);
+    std::memcpy(&specular, v3 + 20, 4);
+    std::memcpy(uv, v3 + 24, 16);
+    clone->UnlockVertexBuffer();
+    clone->Release();
+    EXPECT_FLOAT_EQ(pos[0], 11.0f);
+    EXPECT_FLOAT_EQ(pos[1], 5.0f);
+    EXPECT_EQ(psize, 0.0f);
+    EXPECT_EQ(colour, 0x800000FFu);
+    EXPECT_EQ(specular, 0u);
+    EXPECT_EQ(uv[0], 1.0f);
+    EXPECT_EQ(uv[1], 1.0f);
+    EXPECT_EQ(uv[2], 0.0f);
+    EXPECT_EQ(uv[3], 0.0f);
+
+    // Meshes hold XYZ positions and 2-D texture sets only.
+    const DWORD refused[] = {D3DFVF_XYZB1 | D3DFVF_NORMAL,
+                             D3DFVF_XYZW,
+                             D3DFVF_XYZ | D3DFVF_TEX1 | (1u << 16),
+                             D3DFVF_XYZ | D3DFVF_TEX2 | (3u << 18),
+                             D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_LASTBETA_D3DCOLOR,
+                             D3DFVF_XYZ | 0x900,
+                             D3DFVF_NORMAL};
+    for (DWORD bad : refused) {
+        ID3DXMesh* m = reinterpret_cast<ID3DXMesh*>(1);
+        EXPECT_EQ(l.mesh->CloneMeshFVF(0, bad, nullptr, &m), D3DERR_INVALIDCALL) << std::hex << bad;
+        EXPECT_EQ(m, nullptr);
+    }
+}
+
 TEST(StaticMesh, VertexBufferObjectSharesTheMeshData) {
     Loaded l;
     LoadText(kCube, &l);
