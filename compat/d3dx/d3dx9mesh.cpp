@@ -385,7 +385,7 @@ struct StaticLoader {
     std::vector<xfile::MeshGeometry> meshes;
     std::string error;
 
-    bool Walk(const xfile::Object& o, const D3DMATRIX& parent) {
+    bool Walk(const xfile::Object& o, const D3DXMATRIX& parent) {
         if (xfile::TypeIs(o, "Mesh")) {
             xfile::MeshGeometry g;
             if (!xfile::BuildMesh(o, doc, &g, &error)) return false;
@@ -394,7 +394,8 @@ struct StaticLoader {
             return true;
         }
         if (!xfile::TypeIs(o, "Frame")) return true;  // other objects hold no meshes
-        D3DMATRIX local = xfile::MatIdentity();
+        D3DXMATRIX local;
+        D3DXMatrixIdentity(&local);
         for (const xfile::Member& m : o.members) {
             if (m.object && xfile::TypeIs(*m.object, "FrameTransformMatrix")) {
                 if (!xfile::ReadMatrix(*m.object, &local)) {
@@ -404,7 +405,8 @@ struct StaticLoader {
                 break;
             }
         }
-        D3DMATRIX combined = xfile::MatMultiply(local, parent);
+        D3DXMATRIX combined;
+        D3DXMatrixMultiply(&combined, &local, &parent);
         for (const xfile::Member& m : o.members)
             if (m.object && !Walk(*m.object, combined)) return false;
         return true;
@@ -427,8 +429,10 @@ HRESULT D3DXLoadMeshFromXA(LPCSTR pFilename, DWORD Options, IDirect3DDevice9* pD
     std::string error;
     if (!xfile::ParseFile(pFilename, &doc, &error)) return D3DXERR_INVALIDDATA;
     StaticLoader loader{doc, {}, {}};
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
     for (const auto& o : doc.top)
-        if (!loader.Walk(*o, xfile::MatIdentity())) return D3DXERR_INVALIDDATA;
+        if (!loader.Walk(*o, identity)) return D3DXERR_INVALIDDATA;
     if (loader.meshes.empty()) return D3DXERR_INVALIDDATA;
 
     // All meshes collapse into one. A mesh without a material list gets a white material of its own

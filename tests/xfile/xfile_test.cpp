@@ -317,6 +317,56 @@ Frame B {
     EXPECT_FLOAT_EQ(nn[2], -1.0f);
 }
 
+// Frame matrices apply child first, then parent; normals follow by the inverse transpose, kept
+// pointing out of a mirrored frame; a point is divided by its w unless w is zero.
+TEST(StaticMesh, FrameMatricesPlacePointsAndNormals) {
+    // One triangle: (1,2,3), (0,0,0), (1,0,0) with normals +y, +z, +x.
+    const std::string tri =
+        "Mesh { 3; 1;2;3;, 0;0;0;, 1;0;0;; 1; 3;0,1,2;;\n"
+        " MeshNormals { 3; 0;1;0;, 0;0;1;, 1;0;0;; 1; 3;0,1,2;; } }\n";
+    const float s = 1.0f / std::sqrt(5.0f);
+    struct Case {
+        const char* what;
+        std::string text;
+        float p0[3], p1[3], n0[3], n1[3], n2[3];
+    };
+    const Case cases[] = {
+        // Parent: x doubled, z mirrored, moved 10 along x. Child: y gains x (a shear).
+        {"shear inside a mirrored, scaled parent",
+         "Frame P { FrameTransformMatrix { 2,0,0,0, 0,1,0,0, 0,0,-1,0, 10,0,0,1;; }\n"
+         " Frame C { FrameTransformMatrix { 1,1,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; }\n" + tri + " } }\n",
+         {12.0f, 3.0f, -3.0f}, {10.0f, 0.0f, 0.0f}, {-s, 2.0f * s, 0.0f}, {0.0f, 0.0f, -1.0f}, {1.0f, 0.0f, 0.0f}},
+        {"w of two halves the point",
+         "Frame W { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,2;; }\n" + tri + " }\n",
+         {0.5f, 1.0f, 1.5f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {1.0f, 0.0f, 0.0f}},
+        {"w of zero leaves the point undivided",
+         "Frame Z { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 4,0,0,0;; }\n" + tri + " }\n",
+         {5.0f, 2.0f, 3.0f}, {4.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {1.0f, 0.0f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Loaded l;
+        LoadText("xof 0303txt 0032\n" + c.text, &l);
+        ASSERT_EQ(l.hr, D3D_OK);
+        ASSERT_EQ(l.mesh->GetNumVertices(), 3u);
+        DWORD stride = l.mesh->GetNumBytesPerVertex();
+        BYTE* vb = nullptr;
+        ASSERT_EQ(l.mesh->LockVertexBuffer(D3DLOCK_READONLY, reinterpret_cast<void**>(&vb)), D3D_OK);
+        float v[3][6];
+        for (int i = 0; i < 3; ++i) std::memcpy(v[i], vb + i * stride, sizeof v[i]);
+        l.mesh->UnlockVertexBuffer();
+        const float* want[3][2] = {{c.p0, c.n0}, {c.p1, c.n1}, {nullptr, c.n2}};
+        for (int i = 0; i < 3; ++i) {
+            for (int k = 0; k < 3; ++k) {
+                if (want[i][0]) {
+                    EXPECT_FLOAT_EQ(v[i][k], want[i][0][k]) << "position " << i << "." << k;
+                }
+                EXPECT_NEAR(v[i][3 + k], want[i][1][k], 1e-6f) << "normal " << i << "." << k;
+            }
+        }
+    }
+}
+
 // A unit cube from -1 to 1 with 12 triangles.
 const char* kCube = R"(xof 0303txt 0032
 Mesh { 8;
