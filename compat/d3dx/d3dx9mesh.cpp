@@ -11,7 +11,7 @@
 
 namespace {
 
-class Buffer : public xfile::RefCounted<ID3DXBuffer> {
+class Buffer : public d3dcompat::RefCounted<ID3DXBuffer> {
 public:
     explicit Buffer(DWORD n) : data_(n) {}
     void* GetBufferPointer() override { return data_.empty() ? nullptr : data_.data(); }
@@ -25,7 +25,7 @@ class Mesh;
 
 // Vertex and index buffers handed out by a mesh: views of the mesh's own memory that keep it alive.
 template <class Iface, class Desc>
-class MeshBuffer : public xfile::RefCounted<Iface> {
+class MeshBuffer : public d3dcompat::RefCounted<Iface> {
 public:
     MeshBuffer(Mesh* mesh, bool vertices);
     ~MeshBuffer() override;
@@ -42,7 +42,7 @@ private:
 typedef MeshBuffer<IDirect3DVertexBuffer9, D3DVERTEXBUFFER_DESC> VertexBuffer;
 typedef MeshBuffer<IDirect3DIndexBuffer9, D3DINDEXBUFFER_DESC> IndexBuffer;
 
-class Mesh : public xfile::RefCounted<ID3DXMesh> {
+class Mesh : public d3dcompat::RefCounted<ID3DXMesh> {
 public:
     Mesh(DWORD options, DWORD fvf, IDirect3DDevice9* device, DWORD numVertices, DWORD numFaces)
         : options_(options), fvf_(fvf), device_(device), numVertices_(numVertices), numFaces_(numFaces) {

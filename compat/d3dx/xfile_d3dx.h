@@ -4,16 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "compat/d3d/d3d_internal.h"
 #include "compat/d3d/fvf.h"
 #include "compat/d3dx/d3dx9mesh.h"
 #include "compat/d3dx/xfile_mesh.h"
-#include "compat/win/refcount.h"
 
 namespace xfile {
-
-// Reference counting for the D3DX objects; the object deletes itself at zero.
-template <class Base>
-using RefCounted = wincompat::RefCounted<Base>;
 
 // The layout of a vertex format as meshes hold it; valid is false for formats the meshes do not
 // handle (anything but XYZ positions with 2-D texture coordinates), so their sets lie end to end.

@@ -9,6 +9,7 @@
 
 #include "compat/d3dx/d3dx9mesh.h"
 #include "compat/d3dx/xfile.h"
+#include "compat/testing/capture.h"
 #include "xfixture.h"
 
 namespace {
@@ -510,6 +511,28 @@ TEST(StaticMesh, VertexBufferObjectSharesTheMeshData) {
     vb->Release();
 }
 
+// Meshes, their buffers and clones count among the live objects until their last reference goes.
+TEST(StaticMesh, MeshesBuffersAndClonesCountAsLiveUntilTheirLastRelease) {
+    const int before = TestLiveD3DObjects();
+    {
+        Loaded l;
+        LoadText(kFullFile, &l);
+        ASSERT_EQ(l.hr, D3D_OK);
+        EXPECT_EQ(TestLiveD3DObjects(), before + 3);  // the mesh, its adjacency and its materials
+        ID3DXMesh* clone = nullptr;
+        ASSERT_EQ(l.mesh->CloneMeshFVF(0, D3DFVF_XYZ, nullptr, &clone), D3D_OK);
+        IDirect3DVertexBuffer9* vb = nullptr;
+        ASSERT_EQ(clone->GetVertexBuffer(&vb), D3D_OK);
+        EXPECT_EQ(TestLiveD3DObjects(), before + 5);
+        // The vertex buffer holds its mesh: while it is kept, both stay alive.
+        EXPECT_EQ(clone->Release(), 1u);
+        EXPECT_EQ(TestLiveD3DObjects(), before + 5);
+        EXPECT_EQ(vb->Release(), 0u);
+        EXPECT_EQ(TestLiveD3DObjects(), before + 3);
+    }
+    EXPECT_EQ(TestLiveD3DObjects(), before);
+}
+
 TEST(StaticMesh, BadInputFailsCleanlyOrSkipsTheBadElement) {
     const std::string tri = "3; 0;0;0;, 0;1;0;, 1;0;0;;\n 1; 3;0,1,2;;\n";
     struct Case {
@@ -561,18 +584,22 @@ TEST(StaticMesh, BadInputFailsCleanlyOrSkipsTheBadElement) {
     for (int i = 0; i < 100; ++i) deep += "Frame {\n";
     for (Case& c : cases)
         if (std::string(c.what) == "nested too deeply") c.text = deep;
+    const int live = TestLiveD3DObjects();
     for (const Case& c : cases) {
-        Loaded l;
-        LoadText(c.text, &l);
-        EXPECT_EQ(SUCCEEDED(l.hr), c.loads) << c.what;
-        if (c.loads) {
-            ASSERT_NE(l.mesh, nullptr) << c.what;
-            EXPECT_EQ(l.mesh->GetNumFaces(), c.faces) << c.what;
-        } else {
-            EXPECT_EQ(l.mesh, nullptr) << c.what;
-            EXPECT_EQ(l.mats, nullptr) << c.what;
-            EXPECT_EQ(l.numMats, 0u) << c.what;
+        {
+            Loaded l;
+            LoadText(c.text, &l);
+            EXPECT_EQ(SUCCEEDED(l.hr), c.loads) << c.what;
+            if (c.loads) {
+                ASSERT_NE(l.mesh, nullptr) << c.what;
+                EXPECT_EQ(l.mesh->GetNumFaces(), c.faces) << c.what;
+            } else {
+                EXPECT_EQ(l.mesh, nullptr) << c.what;
+                EXPECT_EQ(l.mats, nullptr) << c.what;
+                EXPECT_EQ(l.numMats, 0u) << c.what;
+            }
         }
+        EXPECT_EQ(TestLiveD3DObjects(), live) << c.what << ": a mesh or buffer left behind";
     }
     // A file that does not exist.
     ID3DXMesh* m = nullptr;
