@@ -24,21 +24,19 @@ FvfLayout FvfLayoutOf(DWORD fvf) {
         off = 12 + 4 * l.blendCount;
     }
     if (off) l.position = 0;
-    if (fvf & D3DFVF_NORMAL) {
-        l.normal = (int)off;
-        off += 12;
-    }
-    if (fvf & D3DFVF_PSIZE) {
-        l.psize = (int)off;
-        off += 4;
-    }
-    if (fvf & D3DFVF_DIFFUSE) {
-        l.diffuse = (int)off;
-        off += 4;
-    }
-    if (fvf & D3DFVF_SPECULAR) {
-        l.specular = (int)off;
-        off += 4;
+    // The optional components in the order they follow the position, with their sizes.
+    static const struct {
+        DWORD flag;
+        int FvfLayout::*offset;
+        UINT size;
+    } kParts[] = {{D3DFVF_NORMAL, &FvfLayout::normal, 12},
+                  {D3DFVF_PSIZE, &FvfLayout::psize, 4},
+                  {D3DFVF_DIFFUSE, &FvfLayout::diffuse, 4},
+                  {D3DFVF_SPECULAR, &FvfLayout::specular, 4}};
+    for (const auto& part : kParts) {
+        if (!(fvf & part.flag)) continue;
+        l.*part.offset = (int)off;
+        off += part.size;
     }
     UINT count = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
     l.texCount = count < kMaxTextureSets ? count : kMaxTextureSets;
