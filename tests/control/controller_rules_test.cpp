@@ -43,6 +43,15 @@ struct CountingVoice : public IDirectSoundBuffer8 {
     HRESULT Restore() override { return DS_OK; }
 };
 
+// The character carries part 5 (side s, member k as its holder).
+void Carry(_CHARA* c, int s, int k) {
+    RestingPart(5, c->Pos)->State = 1;
+    Parts[5].Team = s;
+    Parts[5].CharaNo = k;
+    c->HaveFlag = 1;
+    c->HavePartsNo = 5;
+}
+
 // Footstep gaps. The controllers' counters live for the whole run, so a row first walks until a
 // footstep sounds and then measures the frames between the next ones.
 const int NO_STEP = 0;
@@ -109,11 +118,7 @@ TEST_F(ControllerRulesTest, KeyboardFootstepPeriod) {
     for (const Row& r : rows) {
         ResetMatchState();
         _CHARA* c = &Chara[0][0];
-        if (r.carrying) {
-            RestingPart(5, c->Pos)->State = 1;
-            c->HaveFlag = 1;
-            c->HavePartsNo = 5;
-        }
+        if (r.carrying) Carry(c, 0, 0);
         auto frame = [&] {
             c->Plus.y = r.plusY;
             if (r.dash)
@@ -146,11 +151,7 @@ TEST_F(ControllerRulesTest, PadFootstepPeriod) {
         RunnerPad(0).Plugged = true;
         RunnerAttachPad(0, true);
         _CHARA* c = &Chara[0][0];
-        if (r.carrying) {
-            RestingPart(5, c->Pos)->State = 1;
-            c->HaveFlag = 1;
-            c->HavePartsNo = 5;
-        }
+        if (r.carrying) Carry(c, 0, 0);
         auto frame = [&] {
             c->Plus.y = r.plusY;
             ScriptedPad& pad = RunnerPad(0);
@@ -180,11 +181,7 @@ void ComputerState(int Mode) {
         c->HavePartsNo = 9;
         break;
     case 2:  // carrying a part to a slot far off
-        RestingPart(5, c->Pos)->State = 1;
-        Parts[5].Team = 1;
-        Parts[5].CharaNo = 0;
-        c->HaveFlag = 1;
-        c->HavePartsNo = 5;
+        Carry(c, 1, 0);
         ai->PartsType = 0;
         ai->ObjectPartsNo = 0;
         Object[1].Parts[0].Pos = D3DXVECTOR3(-30.0f, 1.0f, -30.0f);

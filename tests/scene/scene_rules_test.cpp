@@ -496,6 +496,7 @@ TEST_F(SceneRulesTest, ResultViewsOrbitTheirBaseUnderTheirOwnSign) {
             EXPECT_LT(offSign, area / 200) << w << ": nothing yellow above or below the sign";
         }
         for (int s = 0; s < 2; s++) Skill[s].Mode = 0;
+        Object[0].ShakeFlag = Object[1].ShakeFlag = false;
         CameraRotCntEnding = 0;
     }
 }
