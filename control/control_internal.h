@@ -19,7 +19,7 @@ void ChangeControl(bool Down, _CHARA* TmpChara, _KEYPUSH* kp, int32_t E_OR_F);
 // The camera turns 2 degrees per frame while Minus or Plus is held; a press of Back with neither
 // held puts the camera behind the character.
 void CameraControl(bool Minus, bool Plus, bool Back, _CHARA* TmpChara, _CAMERA* TmpCamera, _KEYPUSH* kp);
-// Counts walking frames in *Cnt and plays a footstep every 24th (every 6th when dashing).
+// Counts walking frames in *Cnt and plays a footstep every 25th (every 7th when dashing).
 void FootStep(_CHARA* TmpChara, int32_t* Cnt);
 // The walking motion: carrying, dashing or plain walking.
 void WalkMotion(_CHARA* TmpChara);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "compat/d3d/d3d9.h"
+#include "compat/win/refcount.h"
 
 namespace d3dcompat {
 
@@ -25,6 +26,17 @@ struct LiveCounter {
     LiveCounter(const LiveCounter&) = delete;
     LiveCounter& operator=(const LiveCounter&) = delete;
     ~LiveCounter() { g_liveObjects--; }
+};
+
+// Reference counting for every Direct3D and D3DX object (the object deletes itself at zero),
+// counted among the live objects.
+template <class Interface>
+class RefCounted : public wincompat::RefCounted<Interface> {
+protected:
+    ~RefCounted() override = default;
+
+private:
+    LiveCounter live_;
 };
 
 // What the device reports to the headless harness.

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "compat/d3d/fvf.h"
 #include "compat/d3d/objects.h"
 #include "compat/d3dx/d3dx9math.h"
 #include "compat/seams.h"
@@ -115,51 +116,6 @@ GLint AddressMode(DWORD a) {
         case D3DTADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
         default: return GL_REPEAT;
     }
-}
-
-// Where each component sits in a vertex of a flexible vertex format.
-struct FvfLayout {
-    bool valid = false;
-    int normal = -1, diffuse = -1, texcoord = -1;
-    int texSize = 2;
-    int size = 0;
-};
-
-FvfLayout Layout(DWORD fvf) {
-    FvfLayout l;
-    int off;
-    switch (fvf & D3DFVF_POSITION_MASK) {
-        case D3DFVF_XYZ: off = 12; break;
-        case D3DFVF_XYZB1: off = 16; break;
-        case D3DFVF_XYZB2: off = 20; break;
-        case D3DFVF_XYZB3: off = 24; break;
-        case D3DFVF_XYZB4: off = 28; break;
-        case D3DFVF_XYZB5: off = 32; break;
-        default: return l;  // no position, or pre-transformed positions, which nothing here draws
-    }
-    if (fvf & D3DFVF_NORMAL) {
-        l.normal = off;
-        off += 12;
-    }
-    if (fvf & D3DFVF_PSIZE) off += 4;
-    if (fvf & D3DFVF_DIFFUSE) {
-        l.diffuse = off;
-        off += 4;
-    }
-    if (fvf & D3DFVF_SPECULAR) off += 4;
-    int texCount = (int)((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT);
-    for (int i = 0; i < texCount; i++) {
-        static const int kSizes[4] = {2, 3, 4, 1};
-        int n = kSizes[(fvf >> (16 + 2 * i)) & 3];
-        if (i == 0) {
-            l.texcoord = off;
-            l.texSize = n;
-        }
-        off += 4 * n;
-    }
-    l.size = off;
-    l.valid = true;
-    return l;
 }
 
 UINT VertexCount(D3DPRIMITIVETYPE type, UINT primitives) {
@@ -1083,8 +1039,9 @@ bool Device::ApplyState(const FvfLayout& layout, bool points) {
 HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitives, const uint8_t* vertices, UINT stride, UINT vertexSpan,
                      const void* indices, GLenum indexType) {
     if (type < D3DPT_POINTLIST || type > D3DPT_TRIANGLEFAN || !vertices) return D3DERR_INVALIDCALL;
-    FvfLayout layout = Layout(fvf_);
-    if (!layout.valid || stride < (UINT)layout.size) return D3DERR_INVALIDCALL;
+    // Nothing here draws pre-transformed positions.
+    FvfLayout layout = FvfLayoutOf(fvf_);
+    if (!layout.Untransformed() || stride < layout.stride) return D3DERR_INVALIDCALL;
     UINT count = VertexCount(type, primitives);
     if (count == 0) return D3D_OK;
 
@@ -1120,9 +1077,9 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitives, const uint8_t* vert
         glDisableClientState(GL_COLOR_ARRAY);
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     }
-    if (layout.texcoord >= 0) {
+    if (layout.tex[0] >= 0) {
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glTexCoordPointer(layout.texSize, GL_FLOAT, (GLsizei)stride, vertices + layout.texcoord);
+        glTexCoordPointer((GLint)layout.texSize[0], GL_FLOAT, (GLsizei)stride, vertices + layout.tex[0]);
     } else {
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         glTexCoord2f(0.0f, 0.0f);

@@ -7,24 +7,12 @@
 
 #include "compat/d3d/d3d_internal.h"
 #include "compat/d3d/gl_funcs.h"
-#include "compat/win/refcount.h"
 
 struct SDL_Window;
 
 namespace d3dcompat {
 
 class Device;
-
-// Reference counting shared by every object (the object deletes itself at zero), counted
-// among the device's live objects.
-template <class Interface>
-class RefCounted : public wincompat::RefCounted<Interface> {
-protected:
-    ~RefCounted() override = default;
-
-private:
-    LiveCounter live_;
-};
 
 // A resource holds a reference to its device, so the device (and its GL context) outlives it.
 template <class Interface>

@@ -19,7 +19,7 @@ const UINT kMaxEvents = 30;
 
 // ---------------------------------------------------------------- skin information
 
-class SkinInfo : public xfile::RefCounted<ID3DXSkinInfo> {
+class SkinInfo : public d3dcompat::RefCounted<ID3DXSkinInfo> {
 public:
     SkinInfo(const xfile::MeshGeometry& g, DWORD fvf) : numVertices_(g.NumVertices()), fvf_(fvf) {
         for (const xfile::SkinBone& b : g.bones) {
@@ -56,15 +56,15 @@ public:
     }
     DWORD GetFVF() override { return fvf_; }
     HRESULT SetFVF(DWORD fvf) override {
-        if (!xfile::LayoutOf(fvf).ok) return D3DERR_INVALIDCALL;
+        if (!xfile::MeshLayoutOf(fvf).valid) return D3DERR_INVALIDCALL;
         fvf_ = fvf;
         return D3D_OK;
     }
 
     HRESULT UpdateSkinnedMesh(const D3DXMATRIX* bones, const D3DXMATRIX*, LPCVOID src, LPVOID dst) override {
         if (!bones || !src || !dst) return D3DERR_INVALIDCALL;
-        xfile::FvfLayout l = xfile::LayoutOf(fvf_);
-        if (!l.ok) return D3DERR_INVALIDCALL;
+        d3dcompat::FvfLayout l = xfile::MeshLayoutOf(fvf_);
+        if (!l.valid) return D3DERR_INVALIDCALL;
         const BYTE* s = static_cast<const BYTE*>(src);
         BYTE* d = static_cast<BYTE*>(dst);
         for (DWORD v = 0; v < numVertices_; ++v) {
@@ -167,7 +167,7 @@ D3DXQUATERNION SampleQuat(const std::vector<QuatKey>& keys, double t) {
     return q;
 }
 
-class AnimationSet : public xfile::RefCounted<ID3DXKeyframedAnimationSet> {
+class AnimationSet : public d3dcompat::RefCounted<ID3DXKeyframedAnimationSet> {
 public:
     AnimationSet(std::string name, double ticksPerSecond, std::vector<FrameAnimation> anims)
         : name_(std::move(name)), tps_(ticksPerSecond), anims_(std::move(anims)) {
@@ -248,7 +248,7 @@ struct Bindings {
     }
 };
 
-class Controller : public xfile::RefCounted<ID3DXAnimationController> {
+class Controller : public d3dcompat::RefCounted<ID3DXAnimationController> {
 public:
     Controller(std::shared_ptr<Bindings> b, UINT maxOutputs, UINT maxSets, UINT maxTracks, UINT maxEvents)
         : b_(std::move(b)), maxOutputs_(maxOutputs), maxSets_(maxSets), maxEvents_(maxEvents), tracks_(maxTracks) {

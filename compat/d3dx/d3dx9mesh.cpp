@@ -11,7 +11,7 @@
 
 namespace {
 
-class Buffer : public xfile::RefCounted<ID3DXBuffer> {
+class Buffer : public d3dcompat::RefCounted<ID3DXBuffer> {
 public:
     explicit Buffer(DWORD n) : data_(n) {}
     void* GetBufferPointer() override { return data_.empty() ? nullptr : data_.data(); }
@@ -25,7 +25,7 @@ class Mesh;
 
 // Vertex and index buffers handed out by a mesh: views of the mesh's own memory that keep it alive.
 template <class Iface, class Desc>
-class MeshBuffer : public xfile::RefCounted<Iface> {
+class MeshBuffer : public d3dcompat::RefCounted<Iface> {
 public:
     MeshBuffer(Mesh* mesh, bool vertices);
     ~MeshBuffer() override;
@@ -42,12 +42,12 @@ private:
 typedef MeshBuffer<IDirect3DVertexBuffer9, D3DVERTEXBUFFER_DESC> VertexBuffer;
 typedef MeshBuffer<IDirect3DIndexBuffer9, D3DINDEXBUFFER_DESC> IndexBuffer;
 
-class Mesh : public xfile::RefCounted<ID3DXMesh> {
+class Mesh : public d3dcompat::RefCounted<ID3DXMesh> {
 public:
     Mesh(DWORD options, DWORD fvf, IDirect3DDevice9* device, DWORD numVertices, DWORD numFaces)
         : options_(options), fvf_(fvf), device_(device), numVertices_(numVertices), numFaces_(numFaces) {
         if (numVertices > 0xFFFF) options_ |= D3DXMESH_32BIT;
-        layout_ = xfile::LayoutOf(fvf);
+        layout_ = xfile::MeshLayoutOf(fvf);
         vertices_.assign(size_t(numVertices) * layout_.stride, 0);
         indices_.assign(size_t(numFaces) * 3 * IndexSize(), 0);
         attrib_.assign(numFaces, 0);
@@ -176,7 +176,7 @@ private:
     DWORD options_, fvf_;
     IDirect3DDevice9* device_;
     DWORD numVertices_, numFaces_;
-    xfile::FvfLayout layout_;
+    d3dcompat::FvfLayout layout_;
     std::vector<BYTE> vertices_, indices_;
     std::vector<DWORD> attrib_;
     std::vector<D3DXATTRIBUTERANGE> table_;
@@ -234,13 +234,13 @@ HRESULT MeshBuffer<IDirect3DIndexBuffer9, D3DINDEXBUFFER_DESC>::GetDesc(D3DINDEX
 HRESULT Mesh::CloneMeshFVF(DWORD options, DWORD fvf, IDirect3DDevice9* device, ID3DXMesh** out) {
     if (!out) return D3DERR_INVALIDCALL;
     *out = nullptr;
-    xfile::FvfLayout to = xfile::LayoutOf(fvf);
-    if (!to.ok) return D3DERR_INVALIDCALL;
+    d3dcompat::FvfLayout to = xfile::MeshLayoutOf(fvf);
+    if (!to.valid) return D3DERR_INVALIDCALL;
     // Keep 32-bit indices when the source needs them.
     if (IndexSize() == 4 && numVertices_ > 0xFFFF) options |= D3DXMESH_32BIT;
     Mesh* m = new (std::nothrow) Mesh(options, fvf, device, numVertices_, numFaces_);
     if (!m) return E_OUTOFMEMORY;
-    const xfile::FvfLayout& from = layout_;
+    const d3dcompat::FvfLayout& from = layout_;
     for (DWORD v = 0; v < numVertices_; ++v) {
         const BYTE* s = &vertices_[size_t(v) * from.stride];
         BYTE* d = &m->vertices_[size_t(v) * to.stride];
@@ -252,7 +252,8 @@ HRESULT Mesh::CloneMeshFVF(DWORD options, DWORD fvf, IDirect3DDevice9* device, I
             std::memcpy(d + to.diffuse, from.diffuse >= 0 ? s + from.diffuse : reinterpret_cast<BYTE*>(&white), 4);
         }
         if (to.specular >= 0 && from.specular >= 0) std::memcpy(d + to.specular, s + from.specular, 4);
-        if (to.tex >= 0 && from.tex >= 0) std::memcpy(d + to.tex, s + from.tex, 8 * std::min(to.texCount, from.texCount));
+        if (to.texCount && from.texCount)
+            std::memcpy(d + to.tex[0], s + from.tex[0], 8 * std::min(to.texCount, from.texCount));
     }
     for (size_t i = 0; i < size_t(numFaces_) * 3; ++i) m->SetIndex(i, Index(i));
     m->attrib_ = attrib_;
@@ -265,24 +266,12 @@ HRESULT Mesh::CloneMeshFVF(DWORD options, DWORD fvf, IDirect3DDevice9* device, I
 
 namespace xfile {
 
-FvfLayout LayoutOf(DWORD fvf) {
-    FvfLayout l;
-    if ((fvf & D3DFVF_POSITION_MASK) != D3DFVF_XYZ) return l;
-    // Only 2-D texture coordinate sets (the size bits of every set must be 0).
-    if (fvf & 0xFFFF0000u) return l;
-    if (fvf & ~(DWORD)(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_PSIZE | D3DFVF_DIFFUSE | D3DFVF_SPECULAR |
-                       D3DFVF_TEXCOUNT_MASK))
-        return l;
-    UINT off = 12;
-    if (fvf & D3DFVF_NORMAL) { l.normal = off; off += 12; }
-    if (fvf & D3DFVF_PSIZE) { l.psize = off; off += 4; }
-    if (fvf & D3DFVF_DIFFUSE) { l.diffuse = off; off += 4; }
-    if (fvf & D3DFVF_SPECULAR) { l.specular = off; off += 4; }
-    l.texCount = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
-    if (l.texCount > 8) return l;
-    if (l.texCount) { l.tex = off; off += 8 * l.texCount; }
-    l.stride = off;
-    l.ok = true;
+d3dcompat::FvfLayout MeshLayoutOf(DWORD fvf) {
+    const DWORD kMeshBits =
+        D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_PSIZE | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEXCOUNT_MASK;
+    d3dcompat::FvfLayout l = d3dcompat::FvfLayoutOf(fvf);
+    // No other position type, no flags, and every texture set's size bits 0 (two floats).
+    if ((fvf & ~kMeshBits) != 0 || l.positionType != D3DFVF_XYZ) l.valid = false;
     return l;
 }
 
@@ -313,14 +302,14 @@ HRESULT CreateMeshFromGeometry(const MeshGeometry& g, DWORD options, IDirect3DDe
     DWORD fvf = FvfOf(g);
     Mesh* m = new (std::nothrow) Mesh(options, fvf, device, g.NumVertices(), g.NumFaces());
     if (!m) return E_OUTOFMEMORY;
-    FvfLayout l = LayoutOf(fvf);
+    d3dcompat::FvfLayout l = MeshLayoutOf(fvf);
     std::vector<BYTE>& vb = m->VertexBytes();
     for (size_t v = 0; v < g.pos.size(); ++v) {
         BYTE* d = &vb[v * l.stride];
         std::memcpy(d, &g.pos[v], 12);
         if (l.normal >= 0) std::memcpy(d + l.normal, &g.normal[v], 12);
         if (l.diffuse >= 0) std::memcpy(d + l.diffuse, &g.color[v], 4);
-        if (l.tex >= 0) std::memcpy(d + l.tex, &g.uv[v * 2], 8);
+        if (l.texCount) std::memcpy(d + l.tex[0], &g.uv[v * 2], 8);
     }
     for (size_t i = 0; i < g.indices.size(); ++i) m->SetIndex(i, g.indices[i]);
     m->Attributes() = g.attrib;
@@ -396,7 +385,7 @@ struct StaticLoader {
     std::vector<xfile::MeshGeometry> meshes;
     std::string error;
 
-    bool Walk(const xfile::Object& o, const D3DMATRIX& parent) {
+    bool Walk(const xfile::Object& o, const D3DXMATRIX& parent) {
         if (xfile::TypeIs(o, "Mesh")) {
             xfile::MeshGeometry g;
             if (!xfile::BuildMesh(o, doc, &g, &error)) return false;
@@ -405,7 +394,8 @@ struct StaticLoader {
             return true;
         }
         if (!xfile::TypeIs(o, "Frame")) return true;  // other objects hold no meshes
-        D3DMATRIX local = xfile::MatIdentity();
+        D3DXMATRIX local;
+        D3DXMatrixIdentity(&local);
         for (const xfile::Member& m : o.members) {
             if (m.object && xfile::TypeIs(*m.object, "FrameTransformMatrix")) {
                 if (!xfile::ReadMatrix(*m.object, &local)) {
@@ -415,7 +405,8 @@ struct StaticLoader {
                 break;
             }
         }
-        D3DMATRIX combined = xfile::MatMultiply(local, parent);
+        D3DXMATRIX combined;
+        D3DXMatrixMultiply(&combined, &local, &parent);
         for (const xfile::Member& m : o.members)
             if (m.object && !Walk(*m.object, combined)) return false;
         return true;
@@ -438,8 +429,10 @@ HRESULT D3DXLoadMeshFromXA(LPCSTR pFilename, DWORD Options, IDirect3DDevice9* pD
     std::string error;
     if (!xfile::ParseFile(pFilename, &doc, &error)) return D3DXERR_INVALIDDATA;
     StaticLoader loader{doc, {}, {}};
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
     for (const auto& o : doc.top)
-        if (!loader.Walk(*o, xfile::MatIdentity())) return D3DXERR_INVALIDDATA;
+        if (!loader.Walk(*o, identity)) return D3DXERR_INVALIDDATA;
     if (loader.meshes.empty()) return D3DXERR_INVALIDDATA;
 
     // All meshes collapse into one. A mesh without a material list gets a white material of its own
@@ -599,8 +592,8 @@ HRESULT D3DXComputeBoundingSphere(const D3DXVECTOR3* pFirstPosition, DWORD NumVe
 
 HRESULT D3DXComputeNormals(ID3DXBaseMesh* pMesh, const DWORD*) {
     if (!pMesh) return D3DERR_INVALIDCALL;
-    xfile::FvfLayout l = xfile::LayoutOf(pMesh->GetFVF());
-    if (!l.ok || l.normal < 0) return D3DERR_INVALIDCALL;
+    d3dcompat::FvfLayout l = xfile::MeshLayoutOf(pMesh->GetFVF());
+    if (!l.valid || l.normal < 0) return D3DERR_INVALIDCALL;
     DWORD nv = pMesh->GetNumVertices(), nf = pMesh->GetNumFaces();
     void* vp = nullptr;
     void* ip = nullptr;
@@ -651,28 +644,4 @@ HRESULT D3DXComputeNormals(ID3DXBaseMesh* pMesh, const DWORD*) {
     return D3D_OK;
 }
 
-UINT D3DXGetFVFVertexSize(DWORD FVF) {
-    UINT size = 0;
-    switch (FVF & D3DFVF_POSITION_MASK) {
-        case D3DFVF_XYZ: size = 12; break;
-        case D3DFVF_XYZRHW: size = 16; break;
-        case D3DFVF_XYZW: size = 16; break;
-        case D3DFVF_XYZB1: size = 16; break;
-        case D3DFVF_XYZB2: size = 20; break;
-        case D3DFVF_XYZB3: size = 24; break;
-        case D3DFVF_XYZB4: size = 28; break;
-        case D3DFVF_XYZB5: size = 32; break;
-        default: break;
-    }
-    if (FVF & D3DFVF_NORMAL) size += 12;
-    if (FVF & D3DFVF_PSIZE) size += 4;
-    if (FVF & D3DFVF_DIFFUSE) size += 4;
-    if (FVF & D3DFVF_SPECULAR) size += 4;
-    UINT count = (FVF & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
-    for (UINT i = 0; i < count && i < 8; ++i) {
-        // Size bits per set: 0 two floats, 1 three, 2 four, 3 one.
-        static const UINT kFloats[4] = {2, 3, 4, 1};
-        size += 4 * kFloats[(FVF >> (16 + 2 * i)) & 3];
-    }
-    return size;
-}
+UINT D3DXGetFVFVertexSize(DWORD FVF) { return d3dcompat::FvfLayoutOf(FVF).stride; }

@@ -4,25 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "compat/d3d/d3d_internal.h"
+#include "compat/d3d/fvf.h"
 #include "compat/d3dx/d3dx9mesh.h"
 #include "compat/d3dx/xfile_mesh.h"
-#include "compat/win/refcount.h"
 
 namespace xfile {
 
-// Reference counting for the D3DX objects; the object deletes itself at zero.
-template <class Base>
-using RefCounted = wincompat::RefCounted<Base>;
-
-// Byte offsets of the fields of a flexible vertex format (-1 where absent); ok is false for formats
-// the meshes do not handle (anything but XYZ positions with 2-D texture coordinates).
-struct FvfLayout {
-    bool ok = false;
-    UINT stride = 0;
-    int normal = -1, psize = -1, diffuse = -1, specular = -1, tex = -1;
-    UINT texCount = 0;
-};
-FvfLayout LayoutOf(DWORD fvf);
+// The layout of a vertex format as meshes hold it; valid is false for formats the meshes do not
+// handle (anything but XYZ positions with 2-D texture coordinates), so their sets lie end to end.
+d3dcompat::FvfLayout MeshLayoutOf(DWORD fvf);
 
 DWORD FvfOf(const MeshGeometry& g);
 

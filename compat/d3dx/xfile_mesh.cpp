@@ -6,6 +6,8 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "compat/d3dx/d3dx9math.h"
+
 namespace xfile {
 namespace {
 
@@ -71,21 +73,6 @@ DWORD PackColor(float r, float g, float b, float a) {
 }  // namespace
 
 bool TypeIs(const Object& o, const char* type) { return strcasecmp(o.type.c_str(), type) == 0; }
-
-D3DMATRIX MatIdentity() {
-    D3DMATRIX m;
-    std::memset(&m, 0, sizeof m);
-    m._11 = m._22 = m._33 = m._44 = 1.0f;
-    return m;
-}
-
-D3DMATRIX MatMultiply(const D3DMATRIX& a, const D3DMATRIX& b) {
-    D3DMATRIX r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
-    return r;
-}
 
 bool ReadMatrix(const Object& o, D3DMATRIX* m) {
     NumReader r(o);
@@ -284,39 +271,33 @@ bool BuildMesh(const Object& mesh, const Document& doc, MeshGeometry* out, std::
     return true;
 }
 
-void TransformMesh(MeshGeometry* g, const D3DMATRIX& m) {
+void TransformMesh(MeshGeometry* g, const D3DXMATRIX& m) {
     for (auto& p : g->pos) {
-        D3DVECTOR v = p;
-        float w = v.x * m._14 + v.y * m._24 + v.z * m._34 + m._44;
-        p.x = v.x * m._11 + v.y * m._21 + v.z * m._31 + m._41;
-        p.y = v.x * m._12 + v.y * m._22 + v.z * m._32 + m._42;
-        p.z = v.x * m._13 + v.y * m._23 + v.z * m._33 + m._43;
-        if (w != 1.0f && w != 0.0f) {
-            p.x /= w;
-            p.y /= w;
-            p.z /= w;
-        }
+        D3DXVECTOR3 v(p);
+        D3DXVECTOR4 h;
+        D3DXVec3Transform(&h, &v, &m);
+        // Divided by w as D3DXVec3TransformCoord does, except that a point with w zero keeps x, y, z.
+        float w = h.w != 0.0f ? h.w : 1.0f;
+        p.x = h.x / w;
+        p.y = h.y / w;
+        p.z = h.z / w;
     }
     if (!g->hasNormals) return;
-    // Inverse transpose of the 3 x 3 part: its cofactor matrix (the scale does not matter).
+    // Inverse transpose of the 3 x 3 part: its cofactor matrix, signed by the determinant (the scale
+    // does not matter, the normals are renormalised).
     float a = m._11, b = m._12, c = m._13, d = m._21, e = m._22, f = m._23, gg = m._31, h = m._32, i = m._33;
-    float cof[3][3] = {{e * i - f * h, -(d * i - f * gg), d * h - e * gg},
-                       {-(b * i - c * h), a * i - c * gg, -(a * h - b * gg)},
-                       {b * f - c * e, -(a * f - c * d), a * e - b * d}};
-    float det = a * cof[0][0] + b * cof[0][1] + c * cof[0][2];
+    D3DXMATRIX cof(e * i - f * h, -(d * i - f * gg), d * h - e * gg, 0.0f,
+                   -(b * i - c * h), a * i - c * gg, -(a * h - b * gg), 0.0f,
+                   b * f - c * e, -(a * f - c * d), a * e - b * d, 0.0f,
+                   0.0f, 0.0f, 0.0f, 1.0f);
+    float det = a * cof._11 + b * cof._12 + c * cof._13;
     float sign = det < 0.0f ? -1.0f : 1.0f;
     for (auto& n : g->normal) {
-        D3DVECTOR v = n;
-        D3DVECTOR o;
-        o.x = sign * (v.x * cof[0][0] + v.y * cof[1][0] + v.z * cof[2][0]);
-        o.y = sign * (v.x * cof[0][1] + v.y * cof[1][1] + v.z * cof[2][1]);
-        o.z = sign * (v.x * cof[0][2] + v.y * cof[1][2] + v.z * cof[2][2]);
-        float len = std::sqrt(o.x * o.x + o.y * o.y + o.z * o.z);
-        if (len > 0.0f) {
-            o.x /= len;
-            o.y /= len;
-            o.z /= len;
-        }
+        D3DXVECTOR3 v(n), o;
+        D3DXVec3TransformNormal(&o, &v, &cof);
+        o *= sign;
+        // A degenerate normal stays as it is rather than becoming zero.
+        if (D3DXVec3Length(&o) > 0.0f) D3DXVec3Normalize(&o, &o);
         n = o;
     }
 }

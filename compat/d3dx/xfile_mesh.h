@@ -1,11 +1,12 @@
 // Interpretation of .x data objects: meshes (with normals, texture coordinates, vertex colours,
-// materials and skin weights), frame matrices, small matrix helpers.
+// materials and skin weights) and frame matrices.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "compat/d3d/d3d9types.h"
+#include "compat/d3dx/d3dx9math.h"
 #include "compat/d3dx/xfile.h"
 
 namespace xfile {
@@ -51,13 +52,11 @@ struct MeshGeometry {
 bool BuildMesh(const Object& mesh, const Document& doc, MeshGeometry* out, std::string* error);
 
 // Positions by m as points, normals by the inverse transpose of its 3 x 3 part (renormalised).
-void TransformMesh(MeshGeometry* g, const D3DMATRIX& m);
+void TransformMesh(MeshGeometry* g, const D3DXMATRIX& m);
 
 // Appends src to dst (vertices, triangles, materials; src's material numbers are offset).
 void AppendMesh(MeshGeometry* dst, const MeshGeometry& src);
 
-D3DMATRIX MatIdentity();
-D3DMATRIX MatMultiply(const D3DMATRIX& a, const D3DMATRIX& b);  // a then b (row vectors)
-bool ReadMatrix(const Object& o, D3DMATRIX* m);                // 16 floats, row by row
+bool ReadMatrix(const Object& o, D3DMATRIX* m);  // 16 floats, row by row
 
 }  // namespace xfile

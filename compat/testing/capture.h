@@ -27,5 +27,6 @@ void TestFailDirect3DCreate(bool fail);
 // Type and behaviour flags of the last device created.
 D3DDEVTYPE TestLastDeviceType();
 DWORD TestLastDeviceFlags();
-// Direct3D objects, devices, textures, surfaces, buffers, sprites and fonts currently alive.
+// Direct3D and D3DX objects currently alive: devices, textures, surfaces, buffers, meshes,
+// skin information, animation sets and controllers, sprites and fonts.
 int TestLiveD3DObjects();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "compat/d3dx/d3dx9anim.h"
+#include "compat/testing/capture.h"
 #include "xfile/xfixture.h"
 
 namespace {
@@ -163,9 +164,44 @@ TEST(Hierarchy, BuildsFramesContainersAndNumbersSetsFromTheLast) {
     EXPECT_EQ(alloc.containers, 3);
 }
 
+// Meshes, skin information, animation sets and controllers count among the live objects until their
+// last reference goes, so a reference the game forgets shows in the count.
+TEST(Hierarchy, LoadedObjectsCountAsLiveUntilTheirLastRelease) {
+    TempDir dir;
+    std::string path = dir.Write("h.x", kThreeSets);
+    const int before = TestLiveD3DObjects();
+    CountingAllocator alloc;
+    LPD3DXFRAME root = nullptr;
+    LPD3DXANIMATIONCONTROLLER c = nullptr;
+    ASSERT_EQ(D3DXLoadMeshHierarchyFromXA(path.c_str(), D3DXMESH_MANAGED, nullptr, &alloc, nullptr, &root, &c), D3D_OK);
+    const int loaded = TestLiveD3DObjects();
+    // At least three meshes, one skin, three sets and the controller.
+    EXPECT_GE(loaded - before, 8);
+
+    // A set kept past its controller stays alive; the controller and the other sets go with it.
+    LPD3DXANIMATIONSET kept = nullptr;
+    ASSERT_EQ(c->GetAnimationSet(0, &kept), D3D_OK);
+    EXPECT_EQ(TestLiveD3DObjects(), loaded);  // a new reference, not a new object
+    EXPECT_EQ(c->Release(), 0u);
+    const int withoutController = TestLiveD3DObjects();
+    EXPECT_LT(withoutController, loaded - 2);  // the controller and sets B and A
+    EXPECT_STREQ(kept->GetName(), "C");
+    EXPECT_EQ(kept->Release(), 0u);
+    EXPECT_EQ(TestLiveD3DObjects(), withoutController - 1);
+
+    // A mesh held past the hierarchy's destruction is one object still alive.
+    LPD3DXMESH mesh = root->pMeshContainer->MeshData.pMesh;
+    mesh->AddRef();
+    ASSERT_EQ(D3DXFrameDestroy(root, &alloc), D3D_OK);
+    EXPECT_EQ(TestLiveD3DObjects(), before + 1);
+    EXPECT_EQ(mesh->Release(), 0u);
+    EXPECT_EQ(TestLiveD3DObjects(), before);
+}
+
 TEST(Hierarchy, AFailureHalfWayHandsBackEverythingBuilt) {
     TempDir dir;
     std::string path = dir.Write("h.x", kThreeSets);
+    const int before = TestLiveD3DObjects();
     for (int refuse = 0; refuse < 3; ++refuse) {
         CountingAllocator alloc;
         alloc.refuseContainer = refuse;
@@ -176,6 +212,7 @@ TEST(Hierarchy, AFailureHalfWayHandsBackEverythingBuilt) {
         EXPECT_EQ(c, nullptr);
         EXPECT_EQ(alloc.framesFreed, alloc.frames) << refuse;
         EXPECT_EQ(alloc.containersFreed, alloc.containers) << refuse;
+        EXPECT_EQ(TestLiveD3DObjects(), before) << refuse;  // no mesh, skin or set left behind
     }
     // A file without frames or meshes, and one that does not parse.
     CountingAllocator alloc;

@@ -9,6 +9,7 @@
 
 #include "compat/d3dx/d3dx9mesh.h"
 #include "compat/d3dx/xfile.h"
+#include "compat/testing/capture.h"
 #include "xfixture.h"
 
 namespace {
@@ -317,6 +318,56 @@ Frame B {
     EXPECT_FLOAT_EQ(nn[2], -1.0f);
 }
 
+// Frame matrices apply child first, then parent; normals follow by the inverse transpose, kept
+// pointing out of a mirrored frame; a point is divided by its w unless w is zero.
+TEST(StaticMesh, FrameMatricesPlacePointsAndNormals) {
+    // One triangle: (1,2,3), (0,0,0), (1,0,0) with normals +y, +z, +x.
+    const std::string tri =
+        "Mesh { 3; 1;2;3;, 0;0;0;, 1;0;0;; 1; 3;0,1,2;;\n"
+        " MeshNormals { 3; 0;1;0;, 0;0;1;, 1;0;0;; 1; 3;0,1,2;; } }\n";
+    const float s = 1.0f / std::sqrt(5.0f);
+    struct Case {
+        const char* what;
+        std::string text;
+        float p0[3], p1[3], n0[3], n1[3], n2[3];
+    };
+    const Case cases[] = {
+        // Parent: x doubled, z mirrored, moved 10 along x. Child: y gains x (a shear).
+        {"shear inside a mirrored, scaled parent",
+         "Frame P { FrameTransformMatrix { 2,0,0,0, 0,1,0,0, 0,0,-1,0, 10,0,0,1;; }\n"
+         " Frame C { FrameTransformMatrix { 1,1,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; }\n" + tri + " } }\n",
+         {12.0f, 3.0f, -3.0f}, {10.0f, 0.0f, 0.0f}, {-s, 2.0f * s, 0.0f}, {0.0f, 0.0f, -1.0f}, {1.0f, 0.0f, 0.0f}},
+        {"w of two halves the point",
+         "Frame W { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,2;; }\n" + tri + " }\n",
+         {0.5f, 1.0f, 1.5f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {1.0f, 0.0f, 0.0f}},
+        {"w of zero leaves the point undivided",
+         "Frame Z { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 4,0,0,0;; }\n" + tri + " }\n",
+         {5.0f, 2.0f, 3.0f}, {4.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {1.0f, 0.0f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Loaded l;
+        LoadText("xof 0303txt 0032\n" + c.text, &l);
+        ASSERT_EQ(l.hr, D3D_OK);
+        ASSERT_EQ(l.mesh->GetNumVertices(), 3u);
+        DWORD stride = l.mesh->GetNumBytesPerVertex();
+        BYTE* vb = nullptr;
+        ASSERT_EQ(l.mesh->LockVertexBuffer(D3DLOCK_READONLY, reinterpret_cast<void**>(&vb)), D3D_OK);
+        float v[3][6];
+        for (int i = 0; i < 3; ++i) std::memcpy(v[i], vb + i * stride, sizeof v[i]);
+        l.mesh->UnlockVertexBuffer();
+        const float* want[3][2] = {{c.p0, c.n0}, {c.p1, c.n1}, {nullptr, c.n2}};
+        for (int i = 0; i < 3; ++i) {
+            for (int k = 0; k < 3; ++k) {
+                if (want[i][0]) {
+                    EXPECT_FLOAT_EQ(v[i][k], want[i][0][k]) << "position " << i << "." << k;
+                }
+                EXPECT_NEAR(v[i][3 + k], want[i][1][k], 1e-6f) << "normal " << i << "." << k;
+            }
+        }
+    }
+}
+
 // A unit cube from -1 to 1 with 12 triangles.
 const char* kCube = R"(xof 0303txt 0032
 Mesh { 8;
@@ -393,6 +444,52 @@ TEST(Normals, ComputedForACloneWithoutNormals) {
     EXPECT_EQ(bad, nullptr);
 }
 
+TEST(StaticMesh, ClonesToEveryFormatMeshesHoldAndRefusesTheRest) {
+    Loaded l;
+    LoadText(kFullFile, &l);
+    ASSERT_EQ(l.hr, D3D_OK);
+    // Position 0, point size 12, colour 16, specular 20, two 2-D sets from 24: the one set there is comes along.
+    ID3DXMesh* clone = nullptr;
+    const DWORD fvf = D3DFVF_XYZ | D3DFVF_PSIZE | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX2;
+    ASSERT_EQ(l.mesh->CloneMeshFVF(0, fvf, nullptr, &clone), D3D_OK);
+    EXPECT_EQ(clone->GetNumBytesPerVertex(), 40u);
+    BYTE* vb = nullptr;
+    ASSERT_EQ(clone->LockVertexBuffer(0, reinterpret_cast<void**>(&vb)), D3D_OK);
+    const BYTE* v3 = vb + 3 * 40;
+    float pos[3], psize, uv[4];
+    DWORD colour, specular;
+    std::memcpy(pos, v3, 12);
+    std::memcpy(&psize, v3 + 12, 4);
+    std::memcpy(&colour, v3 + 16, 4);
+    std::memcpy(&specular, v3 + 20, 4);
+    std::memcpy(uv, v3 + 24, 16);
+    clone->UnlockVertexBuffer();
+    clone->Release();
+    EXPECT_FLOAT_EQ(pos[0], 11.0f);
+    EXPECT_FLOAT_EQ(pos[1], 5.0f);
+    EXPECT_EQ(psize, 0.0f);
+    EXPECT_EQ(colour, 0x800000FFu);
+    EXPECT_EQ(specular, 0u);
+    EXPECT_EQ(uv[0], 1.0f);
+    EXPECT_EQ(uv[1], 1.0f);
+    EXPECT_EQ(uv[2], 0.0f);
+    EXPECT_EQ(uv[3], 0.0f);
+
+    // Meshes hold XYZ positions and 2-D texture sets only.
+    const DWORD refused[] = {D3DFVF_XYZB1 | D3DFVF_NORMAL,
+                             D3DFVF_XYZW,
+                             D3DFVF_XYZ | D3DFVF_TEX1 | (1u << 16),
+                             D3DFVF_XYZ | D3DFVF_TEX2 | (3u << 18),
+                             D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_LASTBETA_D3DCOLOR,
+                             D3DFVF_XYZ | 0x900,
+                             D3DFVF_NORMAL};
+    for (DWORD bad : refused) {
+        ID3DXMesh* m = reinterpret_cast<ID3DXMesh*>(1);
+        EXPECT_EQ(l.mesh->CloneMeshFVF(0, bad, nullptr, &m), D3DERR_INVALIDCALL) << std::hex << bad;
+        EXPECT_EQ(m, nullptr);
+    }
+}
+
 TEST(StaticMesh, VertexBufferObjectSharesTheMeshData) {
     Loaded l;
     LoadText(kCube, &l);
@@ -412,6 +509,28 @@ TEST(StaticMesh, VertexBufferObjectSharesTheMeshData) {
     EXPECT_EQ(d.Size, 8u * 12u);
     EXPECT_NE(vb->Lock(100, 0, &p, 0), D3D_OK);  // past the end
     vb->Release();
+}
+
+// Meshes, their buffers and clones count among the live objects until their last reference goes.
+TEST(StaticMesh, MeshesBuffersAndClonesCountAsLiveUntilTheirLastRelease) {
+    const int before = TestLiveD3DObjects();
+    {
+        Loaded l;
+        LoadText(kFullFile, &l);
+        ASSERT_EQ(l.hr, D3D_OK);
+        EXPECT_EQ(TestLiveD3DObjects(), before + 3);  // the mesh, its adjacency and its materials
+        ID3DXMesh* clone = nullptr;
+        ASSERT_EQ(l.mesh->CloneMeshFVF(0, D3DFVF_XYZ, nullptr, &clone), D3D_OK);
+        IDirect3DVertexBuffer9* vb = nullptr;
+        ASSERT_EQ(clone->GetVertexBuffer(&vb), D3D_OK);
+        EXPECT_EQ(TestLiveD3DObjects(), before + 5);
+        // The vertex buffer holds its mesh: while it is kept, both stay alive.
+        EXPECT_EQ(clone->Release(), 1u);
+        EXPECT_EQ(TestLiveD3DObjects(), before + 5);
+        EXPECT_EQ(vb->Release(), 0u);
+        EXPECT_EQ(TestLiveD3DObjects(), before + 3);
+    }
+    EXPECT_EQ(TestLiveD3DObjects(), before);
 }
 
 TEST(StaticMesh, BadInputFailsCleanlyOrSkipsTheBadElement) {
@@ -465,18 +584,22 @@ TEST(StaticMesh, BadInputFailsCleanlyOrSkipsTheBadElement) {
     for (int i = 0; i < 100; ++i) deep += "Frame {\n";
     for (Case& c : cases)
         if (std::string(c.what) == "nested too deeply") c.text = deep;
+    const int live = TestLiveD3DObjects();
     for (const Case& c : cases) {
-        Loaded l;
-        LoadText(c.text, &l);
-        EXPECT_EQ(SUCCEEDED(l.hr), c.loads) << c.what;
-        if (c.loads) {
-            ASSERT_NE(l.mesh, nullptr) << c.what;
-            EXPECT_EQ(l.mesh->GetNumFaces(), c.faces) << c.what;
-        } else {
-            EXPECT_EQ(l.mesh, nullptr) << c.what;
-            EXPECT_EQ(l.mats, nullptr) << c.what;
-            EXPECT_EQ(l.numMats, 0u) << c.what;
+        {
+            Loaded l;
+            LoadText(c.text, &l);
+            EXPECT_EQ(SUCCEEDED(l.hr), c.loads) << c.what;
+            if (c.loads) {
+                ASSERT_NE(l.mesh, nullptr) << c.what;
+                EXPECT_EQ(l.mesh->GetNumFaces(), c.faces) << c.what;
+            } else {
+                EXPECT_EQ(l.mesh, nullptr) << c.what;
+                EXPECT_EQ(l.mats, nullptr) << c.what;
+                EXPECT_EQ(l.numMats, 0u) << c.what;
+            }
         }
+        EXPECT_EQ(TestLiveD3DObjects(), live) << c.what << ": a mesh or buffer left behind";
     }
     // A file that does not exist.
     ID3DXMesh* m = nullptr;
