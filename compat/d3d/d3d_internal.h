@@ -39,16 +39,13 @@ private:
     LiveCounter live_;
 };
 
-// Test hooks read and set by compat/testing/capture.cpp.
-struct DeviceRefusal {
-    D3DDEVTYPE type;
-    DWORD vertexProcessing;  // 0: any
-};
-extern std::vector<DeviceRefusal> g_refusals;
-extern bool g_failCreate;
-extern D3DDEVTYPE g_lastDeviceType;
-extern DWORD g_lastDeviceFlags;
-extern uint64_t g_drawCalls;
+// What the device reports to the headless harness.
+// Primitive draws issued so far (sprite batches count one per texture run), and starting again from 0.
+uint64_t DrawCallCount();
+void ResetDrawCallCount();
+// Type and behaviour flags of the last device created.
+D3DDEVTYPE LastDeviceType();
+DWORD LastDeviceFlags();
 
 // Reads the back buffer of the live device as 0xAARRGGBB, top row first; false without a device.
 bool ReadBackBuffer(std::vector<uint32_t>& pixels);

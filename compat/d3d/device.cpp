@@ -13,17 +13,23 @@
 #include "compat/d3d/fvf.h"
 #include "compat/d3d/objects.h"
 #include "compat/d3dx/d3dx9math.h"
-#include "compat/testing/testing.h"
+#include "compat/seams.h"
 #include "compat/win/internal.h"
 
 namespace d3dcompat {
 
 GLFuncs gl;
-std::vector<DeviceRefusal> g_refusals;
-bool g_failCreate = false;
+
+namespace {
 D3DDEVTYPE g_lastDeviceType = D3DDEVTYPE_HAL;
 DWORD g_lastDeviceFlags = 0;
 uint64_t g_drawCalls = 0;
+}  // namespace
+
+uint64_t DrawCallCount() { return g_drawCalls; }
+void ResetDrawCallCount() { g_drawCalls = 0; }
+D3DDEVTYPE LastDeviceType() { return g_lastDeviceType; }
+DWORD LastDeviceFlags() { return g_lastDeviceFlags; }
 
 bool GLFuncs::Load() {
 #define LOAD(field, name) field = reinterpret_cast<decltype(field)>(SDL_GL_GetProcAddress(name))
@@ -296,7 +302,7 @@ public:
         DWORD vp = BehaviorFlags & (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING |
                                     D3DCREATE_MIXED_VERTEXPROCESSING);
         if (vp == 0) return D3DERR_INVALIDCALL;
-        for (const DeviceRefusal& r : g_refusals)
+        for (const compat::DeviceRefusal& r : compat::Seams().deviceRefusals)
             if (r.type == DeviceType && (r.vertexProcessing == 0 || (r.vertexProcessing & vp))) return D3DERR_NOTAVAILABLE;
         if (g_currentDevice) return D3DERR_INVALIDCALL;  // one device at a time
         HWND hwnd = pp->hDeviceWindow ? pp->hDeviceWindow : hFocusWindow;
@@ -363,7 +369,7 @@ bool Device::Init() {
     }
     bgraColors_ = SDL_GL_ExtensionSupported("GL_ARB_vertex_array_bgra") ||
                   SDL_GL_ExtensionSupported("GL_EXT_vertex_array_bgra");
-    SDL_GL_SetSwapInterval(CompatTestingEnabled() ? 0 : 1);
+    SDL_GL_SetSwapInterval(compat::Seams().testMode ? 0 : 1);
 
     gl.GenRenderbuffers(1, &colorRb_);
     gl.BindRenderbuffer(GL_RENDERBUFFER, colorRb_);
@@ -547,7 +553,7 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const void*) {
         glEnable(GL_SCISSOR_TEST);
     }
     // As on a 60 Hz display: never sooner than 1/60 s after the previous present.
-    if (!CompatTestingEnabled()) {
+    if (!compat::Seams().testMode) {
         Uint64 freq = SDL_GetPerformanceFrequency();
         Uint64 due = lastPresent_ + freq / 60;
         for (Uint64 now = SDL_GetPerformanceCounter(); now < due; now = SDL_GetPerformanceCounter()) {
@@ -1164,7 +1170,7 @@ bool ReadBackBuffer(std::vector<uint32_t>& pixels) {
 
 IDirect3D9* Direct3DCreate9(UINT SDKVersion) {
     using namespace d3dcompat;
-    if (SDKVersion != D3D_SDK_VERSION || g_failCreate) return nullptr;
+    if (SDKVersion != D3D_SDK_VERSION || compat::Seams().failDirect3DCreate) return nullptr;
     bool ownsVideo = false;
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {

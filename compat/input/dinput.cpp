@@ -12,6 +12,7 @@
 
 #include "compat/input/dinput.h"
 #include "compat/input/internal.h"
+#include "compat/seams.h"
 #include "compat/win/refcount.h"
 
 namespace {
@@ -52,12 +53,10 @@ bool InstanceFromGuid(const GUID& g, SDL_JoystickID* id) {
     return true;
 }
 
-std::mutex g_failMutex;
-std::set<SDL_JoystickID> g_openFails;
-
 bool OpenFails(SDL_JoystickID id) {
-    std::lock_guard<std::mutex> lock(g_failMutex);
-    return g_openFails.count(id) != 0;
+    compat::SeamRecord& seams = compat::Seams();
+    std::lock_guard<std::mutex> lock(seams.padMutex);
+    return seams.padOpenFails.count(id) != 0;
 }
 
 // The newest SDL instance id that is not news: listed by an enumeration, or already looked at after
@@ -461,12 +460,6 @@ HRESULT DirectInput8Create(HINSTANCE, DWORD, REFIID riidltf, LPVOID* ppvOut, LPU
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return DIERR_GENERIC;
     *ppvOut = static_cast<IDirectInput8A*>(new DirectInput());
     return DI_OK;
-}
-
-void PadSetOpenFails(int instanceId, bool fails) {
-    std::lock_guard<std::mutex> lock(g_failMutex);
-    if (fails) g_openFails.insert(SDL_JoystickID(instanceId));
-    else g_openFails.erase(SDL_JoystickID(instanceId));
 }
 
 int PadPickTakeOver(const std::vector<PadIdentity>& gone, const PadIdentity& added) {

@@ -1,13 +1,10 @@
-// Links between the pad devices, the window's event pump and the test hooks.
+// Links between the pad devices, the window's event pump and the headless harness.
 #pragma once
 
 #include <SDL.h>
 
 #include <string>
 #include <vector>
-
-// While set, CreateDevice fails for the joystick with this SDL instance id (also for a take-over).
-void PadSetOpenFails(int instanceId, bool fails);
 
 // What tells one controller from another: SDL's joystick GUID (the model), and the device path and
 // serial number where SDL gives them (empty otherwise).

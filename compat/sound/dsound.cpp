@@ -17,7 +17,7 @@
 #include "compat/sound/dsound.h"
 #include "compat/sound/internal.h"
 #include "compat/win/refcount.h"
-#include "compat/testing/testing.h"
+#include "compat/seams.h"
 
 const GUID IID_IDirectSound8 = {0x4a1c7b60, 0x2e0f, 0x4b1d, {0x9e, 0x31, 0x5c, 0x07, 0x0d, 0x42, 0x11, 0x01}};
 const GUID IID_IDirectSoundBuffer = {0x4a1c7b60, 0x2e0f, 0x4b1d, {0x9e, 0x31, 0x5c, 0x07, 0x0d, 0x42, 0x11, 0x02}};
@@ -28,12 +28,10 @@ namespace {
 constexpr int kRate = 44100;
 constexpr int kChunk = 1024;  // frames mixed at a time
 
-std::atomic<int> g_realTime{-1};  // -1: decided by test mode
-std::atomic<bool> g_forceNoOutput{false};
-
+// Whether buffers advance on their own (read by the audio thread): unless switched, not in test mode.
 bool RealTime() {
-    int v = g_realTime.load();
-    return v < 0 ? !CompatTestingEnabled() : v != 0;
+    int v = compat::Seams().soundRealTime.load();
+    return v < 0 ? !compat::Seams().testMode.load() : v != 0;
 }
 
 bool PcmFormatOk(const WAVEFORMATEX* f) {
@@ -334,7 +332,7 @@ private:
 };
 
 Mixer::Mixer() {
-    if (g_forceNoOutput.load()) return;
+    if (compat::Seams().soundNoOutput.load()) return;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     sdlInit_ = true;
     SDL_AudioSpec want{}, have{};
@@ -521,8 +519,6 @@ int SoundPlayStarts(IDirectSoundBuffer* buffer) {
     return b && !b->primary() ? b->starts() : 0;
 }
 
-void SoundSetRealTime(bool on) { g_realTime.store(on ? 1 : 0); }
-void SoundForceNoOutput(bool on) { g_forceNoOutput.store(on); }
 
 bool SoundHasOutput() {
     std::lock_guard<std::mutex> lock(g_currentMutex);

@@ -11,6 +11,7 @@
 #pragma GCC diagnostic pop
 
 #include "compat/d3d/d3d_internal.h"
+#include "compat/seams.h"
 
 using namespace d3dcompat;
 
@@ -39,12 +40,14 @@ bool TestSaveBackBufferPNG(const std::string& path) {
     return stbi_write_png(path.c_str(), kBackBufferWidth, kBackBufferHeight, 3, rgb.data(), kBackBufferWidth * 3) != 0;
 }
 
-uint64_t TestDrawCallCount() { return g_drawCalls; }
-void TestResetDrawCallCount() { g_drawCalls = 0; }
+uint64_t TestDrawCallCount() { return DrawCallCount(); }
+void TestResetDrawCallCount() { ResetDrawCallCount(); }
 
-void TestRefuseDevice(D3DDEVTYPE type, DWORD vertexProcessing) { g_refusals.push_back({type, vertexProcessing}); }
-void TestClearDeviceRefusals() { g_refusals.clear(); }
-void TestFailDirect3DCreate(bool fail) { g_failCreate = fail; }
-D3DDEVTYPE TestLastDeviceType() { return g_lastDeviceType; }
-DWORD TestLastDeviceFlags() { return g_lastDeviceFlags; }
+void TestRefuseDevice(D3DDEVTYPE type, DWORD vertexProcessing) {
+    compat::Seams().deviceRefusals.push_back({type, vertexProcessing});
+}
+void TestClearDeviceRefusals() { compat::Seams().deviceRefusals.clear(); }
+void TestFailDirect3DCreate(bool fail) { compat::Seams().failDirect3DCreate = fail; }
+D3DDEVTYPE TestLastDeviceType() { return LastDeviceType(); }
+DWORD TestLastDeviceFlags() { return LastDeviceFlags(); }
 int TestLiveD3DObjects() { return g_liveObjects.load(); }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "compat/input/internal.h"
+#include "compat/seams.h"
 
 namespace {
 
@@ -48,6 +49,14 @@ VirtualPad* Find(int pad) {
     return &g_pads[size_t(pad)];
 }
 
+// While set, CreateDevice fails for the joystick with this SDL instance id (also for a take-over).
+void SetOpenFails(SDL_JoystickID id, bool fails) {
+    compat::SeamRecord& seams = compat::Seams();
+    std::lock_guard<std::mutex> lock(seams.padMutex);
+    if (fails) seams.padOpenFails.insert(id);
+    else seams.padOpenFails.erase(id);
+}
+
 }  // namespace
 
 int TestAttachGamepad() { return Attach(Desc(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0)); }
@@ -77,7 +86,7 @@ void TestDetachPad(int pad) {
             SDL_JoystickDetachVirtual(i);
             break;
         }
-    PadSetOpenFails(p->id, false);
+    SetOpenFails(p->id, false);
     SDL_JoystickClose(p->js);
     p->js = nullptr;
     SDL_JoystickUpdate();
@@ -105,7 +114,7 @@ void TestSetPadHat(int pad, int hat, uint8_t value) {
 }
 
 void TestSetPadOpenFails(int pad, bool fails) {
-    if (VirtualPad* p = Find(pad)) PadSetOpenFails(p->id, fails);
+    if (VirtualPad* p = Find(pad)) SetOpenFails(p->id, fails);
 }
 
 namespace {

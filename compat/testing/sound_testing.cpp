@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "compat/seams.h"
 #include "compat/sound/internal.h"
 
 std::vector<int16_t> TestMixSound(int frames) {
@@ -10,7 +11,7 @@ std::vector<int16_t> TestMixSound(int frames) {
     return out;
 }
 
-void TestSetSoundRealTime(bool on) { SoundSetRealTime(on); }
-void TestSetSoundNoOutput(bool on) { SoundForceNoOutput(on); }
+void TestSetSoundRealTime(bool on) { compat::Seams().soundRealTime.store(on ? 1 : 0); }
+void TestSetSoundNoOutput(bool on) { compat::Seams().soundNoOutput.store(on); }
 bool TestSoundHasOutput() { return SoundHasOutput(); }
 int TestSoundPlayStarts(IDirectSoundBuffer* buffer) { return SoundPlayStarts(buffer); }

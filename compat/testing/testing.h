@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "compat/win/internal.h"
 #include "compat/win/win32.h"
 
 // Test mode: message boxes are recorded and never shown, display pacing is off.
@@ -27,11 +28,7 @@ void TestPostWindowClose();
 // (null removes it). Lets a test script keys, clock and closes frame by frame while WinMain runs.
 void TestSetIdleHook(void (*hook)());
 
-struct CapturedMessageBox {
-    std::string text;     // UTF-8
-    std::string caption;  // UTF-8
-    UINT type;
-};
+// Message boxes recorded in test mode (CapturedMessageBox: text, caption, type).
 const std::vector<CapturedMessageBox>& TestMessageBoxes();
 void TestClearMessageBoxes();
 
@@ -41,3 +38,6 @@ HWND TestCreateWindow();
 
 // Resets the window layer between tests: drops the quit flag, queued messages and the class.
 void TestResetWindowLayer();
+
+// Paths: use this folder as the program's (null: the real one again).
+void TestSetProgramFolder(const char* folder);

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <string>
@@ -15,7 +16,7 @@
 #include <vector>
 
 #include "compat/input/internal.h"
-#include "compat/testing/testing.h"
+#include "compat/seams.h"
 #include "compat/win/internal.h"
 #include "compat/win/win32.h"
 
@@ -37,7 +38,7 @@ struct WindowLayer {
     int quitCode = 0;
     bool presentedSinceIdle = true;
     int cursorCount = 0;
-    bool ownsVideo = false;
+    std::vector<CapturedMessageBox> boxes;  // in test mode, instead of showing them
 };
 
 WindowLayer& Layer() {
@@ -45,24 +46,10 @@ WindowLayer& Layer() {
     return layer;
 }
 
-bool g_testing = false;
-std::vector<CapturedMessageBox> g_boxes;
-// Injected key states: -1 not injected, 0 up, 1 down.
-signed char g_injectedKeys[256];
-bool g_injectedKeysInit = false;
-bool g_clockInjected = false;
-DWORD g_clock = 0;
-void (*g_idleHook)() = nullptr;
+using compat::Seams;
 
 int DummyDesktop;
 int DummyModule;
-
-void InitInjectedKeys() {
-    if (!g_injectedKeysInit) {
-        std::memset(g_injectedKeys, -1, sizeof(g_injectedKeys));
-        g_injectedKeysInit = true;
-    }
-}
 
 // Turns one SDL event into a window message; false when the event carries none.
 bool TranslateEvent(const SDL_Event& ev, MSG* msg) {
@@ -132,7 +119,6 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD, int, int
             std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
             return nullptr;
         }
-        layer.ownsVideo = true;
     }
     SDL_Window* window = SDL_CreateWindow(windowName ? windowName : "", SDL_WINDOWPOS_CENTERED,
                                           SDL_WINDOWPOS_CENTERED, width, height,
@@ -207,9 +193,9 @@ BOOL PeekMessageA(LPMSG msg, HWND, UINT, UINT, UINT removeMsg) {
         return TRUE;
     }
     // Idle: when the last idle turn presented nothing, rest a moment so a waiting scene does not spin a core.
-    if (!layer.presentedSinceIdle && !g_testing) std::this_thread::sleep_for(std::chrono::microseconds(500));
+    if (!layer.presentedSinceIdle && !Seams().testMode) std::this_thread::sleep_for(std::chrono::microseconds(500));
     layer.presentedSinceIdle = false;
-    if (g_idleHook) g_idleHook();
+    if (Seams().idleHook) Seams().idleHook();
     return FALSE;
 }
 
@@ -270,8 +256,8 @@ int VirtualKeyToScancodes(int vKey, int out[2]) {
 
 SHORT GetAsyncKeyState(int vKey) {
     if (vKey < 0 || vKey > 255) return 0;
-    InitInjectedKeys();
-    if (g_injectedKeys[vKey] >= 0) return g_injectedKeys[vKey] ? (SHORT)0x8000 : 0;
+    const signed char injected = Seams().injectedKeys[size_t(vKey)];
+    if (injected >= 0) return injected ? (SHORT)0x8000 : 0;
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return 0;
     int numKeys = 0;
     const Uint8* state = SDL_GetKeyboardState(&numKeys);
@@ -296,8 +282,8 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
     std::string t = text ? text : "";
     std::string c = caption ? caption : "";
     std::fprintf(stderr, "%s: %s\n", c.c_str(), t.c_str());
-    if (g_testing) {
-        g_boxes.push_back({t, c, type});
+    if (Seams().testMode) {
+        Layer().boxes.push_back({t, c, type});
         return IDOK;
     }
     Uint32 flags = (type & MB_ICONHAND) ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
@@ -314,7 +300,7 @@ int lstrlenA(LPCSTR s) { return s ? (int)std::strlen(s) : 0; }
 // ---------------------------------------------------------------- clock
 
 DWORD timeGetTime() {
-    if (g_clockInjected) return g_clock;
+    if (Seams().clockInjected) return Seams().clock;
     // Milliseconds since the system started (suspended time included, as the system's uptime counts
     // it); the 32-bit result wraps about every 49.7 days.
     timespec ts;
@@ -333,9 +319,6 @@ bool PathExists(const std::string& p) {
     struct stat st;
     return ::stat(p.c_str(), &st) == 0;
 }
-
-bool g_folderOverridden = false;
-std::string g_folderOverride;
 
 // Finds the relative or absolute path p below base ("" for the working directory, else a folder
 // ending in '/'): the exact name, or else each component matched without regard to case. Returns
@@ -377,7 +360,7 @@ std::string FindBelow(const std::string& base, const std::string& p) {
 }  // namespace
 
 const std::string& ProgramFolder() {
-    if (g_folderOverridden) return g_folderOverride;
+    if (Seams().programFolderSet) return Seams().programFolder;
     // Asked once: the program does not move while it runs.
     static const std::string folder = [] {
         std::string f;
@@ -389,12 +372,6 @@ const std::string& ProgramFolder() {
         return f;
     }();
     return folder;
-}
-
-void TestSetProgramFolder(const char* folder) {
-    g_folderOverridden = folder != nullptr;
-    g_folderOverride = folder ? folder : "";
-    if (!g_folderOverride.empty() && g_folderOverride.back() != '/') g_folderOverride += '/';
 }
 
 std::string ResolveGamePath(const char* gamePath) {
@@ -414,32 +391,9 @@ std::string ResolveGamePath(const char* gamePath) {
     return p;
 }
 
-// ---------------------------------------------------------------- testing
+// ---------------------------------------------------------------- links for the headless harness
 
-void CompatTestingEnable() { g_testing = true; }
-bool CompatTestingEnabled() { return g_testing; }
-
-void TestSetKey(int vKey, bool down) {
-    InitInjectedKeys();
-    if (vKey >= 0 && vKey < 256) g_injectedKeys[vKey] = down ? 1 : 0;
-}
-void TestReleaseAllKeys() {
-    InitInjectedKeys();
-    std::memset(g_injectedKeys, 0, sizeof(g_injectedKeys));
-}
-void TestSetClock(DWORD ms) {
-    g_clockInjected = true;
-    g_clock = ms;
-}
-void TestAdvanceClock(DWORD ms) {
-    g_clockInjected = true;
-    g_clock += ms;
-}
-void TestUseRealClock() { g_clockInjected = false; }
-
-void TestSetIdleHook(void (*hook)()) { g_idleHook = hook; }
-
-void TestPostWindowClose() {
+void CompatPostWindowClose() {
     MSG m;
     std::memset(&m, 0, sizeof(m));
     m.hwnd = Layer().window.get();
@@ -447,19 +401,9 @@ void TestPostWindowClose() {
     Layer().queue.push_back(m);
 }
 
-const std::vector<CapturedMessageBox>& TestMessageBoxes() { return g_boxes; }
-void TestClearMessageBoxes() { g_boxes.clear(); }
+std::vector<CapturedMessageBox>& CompatMessageBoxes() { return Layer().boxes; }
 
-HWND TestCreateWindow() {
-    TestResetWindowLayer();
-    WNDCLASSEXA wc = {sizeof(WNDCLASSEXA), CS_CLASSDC, DefWindowProcA, 0, 0, GetModuleHandleA(nullptr), nullptr,
-                      nullptr, nullptr, nullptr, "BrickmoorTest", nullptr};
-    RegisterClassExA(&wc);
-    return CreateWindowExA(0, "BrickmoorTest", "BrickmoorTest", WS_OVERLAPPEDWINDOW, 0, 0, 1024, 768, nullptr,
-                           nullptr, wc.hInstance, nullptr);
-}
-
-void TestResetWindowLayer() {
+void CompatResetWindowLayer() {
     WindowLayer& layer = Layer();
     layer.quitPosted = false;
     layer.queue.clear();
