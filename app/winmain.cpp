@@ -10,7 +10,7 @@
 #include "platform/directx9.h"
 #include "platform/pad.h"
 #include "platform/sound.h"
-#include "scene/assets.h"
+#include "assets/assets.h"
 
 IDirectSoundBuffer* lpSPrimary = nullptr;
 int32_t SaveVolume = 0;

@@ -6,7 +6,7 @@
 #include "app/game.h"
 #include "compat/testing/testing.h"
 #include "platform/directx9.h"
-#include "scene/assets.h"
+#include "assets/assets.h"
 #include "scene/scene.h"
 
 static void BM_SplitScreenMatchFrame(benchmark::State& state) {

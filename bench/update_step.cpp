@@ -7,7 +7,7 @@
 #include "compat/testing/testing.h"
 #include "control/control.h"
 #include "platform/model.h"
-#include "scene/assets.h"
+#include "assets/assets.h"
 #include "tools/playscript/runner.h"
 
 namespace {

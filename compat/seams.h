@@ -11,13 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "compat/d3d/d3d9.h"
+#include "compat/win/win32.h"
 
 namespace compat {
 
-// A device type (with some vertex-processing flags, 0: any) that CreateDevice refuses.
+// A device type (a D3DDEVTYPE value, with some vertex-processing flags, 0: any) that CreateDevice refuses.
+// Held as plain numbers so the record stays below the Direct3D layer.
 struct DeviceRefusal {
-    D3DDEVTYPE type;
+    DWORD type;
     DWORD vertexProcessing;
 };
 

@@ -11,7 +11,7 @@
 #include "match/match.h"
 #include "platform/model.h"
 #include "platform/sound.h"
-#include "scene/assets.h"
+#include "assets/assets.h"
 #include "scene/scene.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "platform/mesh.h"
 #include "platform/model.h"
 #include "platform/sound.h"
-#include "scene/assets.h"
+#include "assets/assets.h"
 #include "scene/scene.h"
 
 int32_t OptionFlag = 0;

@@ -4,7 +4,7 @@
 #include "platform/directx9.h"
 #include "platform/mesh.h"
 #include "platform/sound.h"
-#include "scene/assets.h"
+#include "assets/assets.h"
 #include "scene/scene.h"
 
 int32_t TitleFlag = 0;

@@ -5,7 +5,7 @@
 #include "match/match.h"
 #include "platform/mesh.h"
 #include "platform/sound.h"
-#include "scene/assets.h"
+#include "assets/assets.h"
 
 namespace {
 

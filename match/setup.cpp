@@ -8,7 +8,7 @@
 #include "match/match.h"
 #include "platform/mesh.h"
 #include "platform/model.h"
-#include "scene/assets.h"
+#include "assets/assets.h"
 
 namespace {
 

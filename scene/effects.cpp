@@ -2,7 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "scene/assets.h"
+#include "assets/assets.h"
 #include "scene/draw_device.h"
 #include "scene/scene.h"
 

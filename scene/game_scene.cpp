@@ -8,7 +8,7 @@
 #include "platform/mesh.h"
 #include "platform/model.h"
 #include "platform/sound.h"
-#include "scene/assets.h"
+#include "assets/assets.h"
 #include "scene/draw_device.h"
 #include "scene/scene.h"
 

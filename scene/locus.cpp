@@ -1,7 +1,7 @@
 // The predicted throw arc: white dots along the path a throw would take now.
 #include <cmath>
 
-#include "scene/assets.h"
+#include "assets/assets.h"
 #include "scene/draw_device.h"
 #include "scene/scene.h"
 

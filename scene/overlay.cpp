@@ -1,5 +1,5 @@
 // Flat pictures over each view: status windows, split-screen divider, count-down, and the empty hooks.
-#include "scene/assets.h"
+#include "assets/assets.h"
 #include "scene/draw_device.h"
 #include "scene/scene.h"
 

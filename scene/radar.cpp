@@ -1,5 +1,5 @@
 // The radar: the field from above, characters as turned icons, landed bases as squares.
-#include "scene/assets.h"
+#include "assets/assets.h"
 #include "scene/draw_device.h"
 #include "scene/scene.h"
 

@@ -1,7 +1,7 @@
 // The 3-D world of the match as one view sees it.
 #include "platform/mesh.h"
 #include "platform/model.h"
-#include "scene/assets.h"
+#include "assets/assets.h"
 #include "scene/draw_device.h"
 #include "scene/scene.h"
 

@@ -303,7 +303,7 @@ public:
                                     D3DCREATE_MIXED_VERTEXPROCESSING);
         if (vp == 0) return D3DERR_INVALIDCALL;
         for (const compat::DeviceRefusal& r : compat::Seams().deviceRefusals)
-            if (r.type == DeviceType && (r.vertexProcessing == 0 || (r.vertexProcessing & vp))) return D3DERR_NOTAVAILABLE;
+            if (r.type == DWORD(DeviceType) && (r.vertexProcessing == 0 || (r.vertexProcessing & vp))) return D3DERR_NOTAVAILABLE;
         if (g_currentDevice) return D3DERR_INVALIDCALL;  // one device at a time
         HWND hwnd = pp->hDeviceWindow ? pp->hDeviceWindow : hFocusWindow;
         SDL_Window* window = CompatGetSDLWindow(hwnd);

@@ -44,7 +44,7 @@ uint64_t TestDrawCallCount() { return DrawCallCount(); }
 void TestResetDrawCallCount() { ResetDrawCallCount(); }
 
 void TestRefuseDevice(D3DDEVTYPE type, DWORD vertexProcessing) {
-    compat::Seams().deviceRefusals.push_back({type, vertexProcessing});
+    compat::Seams().deviceRefusals.push_back({DWORD(type), vertexProcessing});
 }
 void TestClearDeviceRefusals() { compat::Seams().deviceRefusals.clear(); }
 void TestFailDirect3DCreate(bool fail) { compat::Seams().failDirect3DCreate = fail; }

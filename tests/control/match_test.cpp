@@ -14,7 +14,7 @@
 #include "compat/testing/testing.h"
 #include "control/control.h"
 #include "match/match.h"
-#include "scene/assets.h"
+#include "assets/assets.h"
 #include "tools/playscript/script.h"
 
 namespace {

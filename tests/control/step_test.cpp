@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "match/match.h"
-#include "scene/assets.h"
+#include "assets/assets.h"
 #include "scene/scene.h"
 #include "tests/control/fake_model.h"
 #include "tools/playscript/runner.h"

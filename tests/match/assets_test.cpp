@@ -9,7 +9,7 @@
 #include "compat/testing/testing.h"
 #include "platform/directx9.h"
 #include "platform/model.h"
-#include "scene/assets.h"
+#include "assets/assets.h"
 
 namespace {
 

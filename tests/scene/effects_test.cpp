@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "scene/assets.h"
+#include "assets/assets.h"
 #include "scene/scene.h"
 #include "scene_fixture.h"
 

@@ -10,7 +10,7 @@
 #include "compat/sound/dsound.h"
 #include "match/match.h"
 #include "platform/sound.h"
-#include "scene/assets.h"
+#include "assets/assets.h"
 #include "scene/scene.h"
 #include "scene_fixture.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "match/match.h"
-#include "scene/assets.h"
+#include "assets/assets.h"
 #include "match_fixture.h"
 
 namespace {

@@ -1,6 +1,5 @@
-"""Shared helpers: deterministic random numbers, number formatting, file output."""
+"""Shared helpers: deterministic random numbers, number formatting, a sine table."""
 import math
-import os
 
 
 class Rng:
@@ -34,10 +33,6 @@ def clamp(v, a, b):
     return a if v < a else b if v > b else v
 
 
-def lerp(a, b, t):
-    return a + (b - a) * t
-
-
 def smooth(t):
     t = clamp(t, 0.0, 1.0)
     return t * t * (3.0 - 2.0 * t)
@@ -46,19 +41,3 @@ def smooth(t):
 # Sine from a fixed table so that every run gives the same bits.
 _SIN_N = 4096
 _SIN = [round(math.sin(2.0 * math.pi * i / _SIN_N), 12) for i in range(_SIN_N + 1)]
-
-
-def tsin(phase):
-    """sin(2 pi phase) from the table, linearly interpolated."""
-    p = (phase - math.floor(phase)) * _SIN_N
-    i = int(p)
-    f = p - i
-    return _SIN[i] + (_SIN[i + 1] - _SIN[i]) * f
-
-
-def write_bytes(root, rel, data):
-    path = os.path.join(root, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as fh:
-        fh.write(data)
-    return path

@@ -12,7 +12,7 @@
 #include "platform/directx9.h"
 #include "platform/model.h"
 #include "platform/sound.h"
-#include "scene/assets.h"
+#include "assets/assets.h"
 #include "scene/scene.h"
 
 std::function<void(int32_t Frame)> RunnerAfterFrame;

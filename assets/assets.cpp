@@ -1,5 +1,5 @@
 // The match asset list: what LoadThings loads into which holder, and ReleaseThings.
-#include "scene/assets.h"
+#include "assets/assets.h"
 
 #include "compat/d3d/d3d9.h"
 #include "platform/model.h"
