@@ -87,12 +87,14 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     HWND hWnd = CreateWindowExA(0, kClassName, "Brickmoor", WS_OVERLAPPEDWINDOW, 150, 10, 1024, 768,
                                 GetDesktopWindow(), nullptr, module, nullptr);
 
-    // Without a device the holder has shown its message; nothing else exists yet.
+    // Without a device the holder has shown its message; nothing else exists yet. A failed start is not
+    // reported as success: it ends with a failure status, after cleaning up what it made.
     if (!CDirectX9::_CDirectX9_.InitD3DGraphics(hWnd)) {
         ShutDown(module);
         return E_FAIL;
     }
 
+    // Without DirectInput: a line on stderr, then the same clean-up and failure status.
     if (FAILED(DirectInput8Create(module, DIRECTINPUT_VERSION, IID_IDirectInput8A, (void**)&pDinput, nullptr))) {
         std::fprintf(stderr, "Brickmoor: DirectInput could not be created.\n");
         ShutDown(module);

@@ -9,6 +9,7 @@
 #include "control/control_internal.h"
 #include "match/match.h"
 #include "platform/model.h"
+#include "platform/pad.h"
 #include "platform/sound.h"
 
 namespace {
@@ -46,14 +47,16 @@ void JoyInput(_CHARA* TmpChara, CD3DXObject* CharaSkin, _CAMERA* TmpCamera, int3
         } else {
             kp->SkillPush = 0;
         }
-        // Button 11 confirms; so does a fresh press of the take button, for pads that have
-        // no twelfth button and would otherwise never leave the choice.
+        // Button 11 confirms. A pad with no twelfth button could never leave the choice, so on
+        // such a pad a fresh press of the take button confirms as well.
         bool takePress = false;
-        if (Down(JoyAct.Take)) {
-            if (kp->TakePush == 0) takePress = true;
-            kp->TakePush = 1;
-        } else {
-            kp->TakePush = 0;
+        if (PadButtons[PadNumber] < 12) {
+            if (Down(JoyAct.Take)) {
+                if (kp->TakePush == 0) takePress = true;
+                kp->TakePush = 1;
+            } else {
+                kp->TakePush = 0;
+            }
         }
         if (Down(11) || takePress) {
             _CHARA* target = &Chara[Skill[s].TargetTeam][Skill[s].TargetNo];

@@ -21,9 +21,6 @@ const char* const HandName[2][2] = {{"Hand_R_A", "Hand_L_A"}, {"Hand_R_B", "Hand
 // Where a carried part sits above its holder's feet when the model has no hand frames.
 const float CarryHeight = 2.0f;
 
-// Frequency the count-down beep had before it was raised an octave; 0 while it is not raised.
-DWORD CountDownBaseFrequency = 0;
-
 void RewindTrack(CD3DXObject* Skin, uint32_t Track) {
     if (Skin && Skin->lpAnimController) Skin->lpAnimController->SetTrackPosition(Track, 0.0);
 }
@@ -114,12 +111,10 @@ bool CountDownPhase() {
         if (StartCountDown > 2 && beep) {
             beep->GetFrequency(&f);
             beep->SetFrequency(2 * f);
-            if (StartCountDown == 3) CountDownBaseFrequency = f;
         }
         if (StartCountDown > 3) {
             GameMode = 1;
             if (beep) beep->SetFrequency(f / 2);
-            CountDownBaseFrequency = 0;
             return true;
         }
         if (beep) MyPlaySound(lpCountDown, 1);
@@ -133,25 +128,20 @@ bool CountDownPhase() {
 }
 
 // Stage 2 in the pause menu. Returns true when row 0 is decided (the step ends there).
+// Pad 0 when it was set up, else the keyboard; never both.
 bool PauseMenuPhase() {
     bool resume, up, down, decide;
-    bool useKeys = JoyWork[0] != 1;
-    if (!useKeys) {
+    if (JoyWork[0] == 1) {
+        // A pad that cannot be acquired leaves the record cleared: no input this frame.
         DIJOYSTATE2 js;
         memset(&js, 0, sizeof(js));
         HRESULT hr = pJoyDevice[0] ? pJoyDevice[0]->Acquire() : E_FAIL;
-        if (hr == 0 || hr == 1) {
-            pJoyDevice[0]->GetDeviceState(sizeof(DIJOYSTATE2), &js);
-            resume = (js.rgbButtons[8] & 0x80) != 0;
-            up = js.lY < -500;
-            down = js.lY > 500;
-            decide = (js.rgbButtons[1] & 0x80) != 0;
-        } else {
-            // Pad 0 is gone: the keyboard runs the menu so the match can still be resumed.
-            useKeys = true;
-        }
-    }
-    if (useKeys) {
+        if (hr == 0 || hr == 1) pJoyDevice[0]->GetDeviceState(sizeof(DIJOYSTATE2), &js);
+        resume = (js.rgbButtons[8] & 0x80) != 0;
+        up = js.lY < -500;
+        down = js.lY > 500;
+        decide = (js.rgbButtons[1] & 0x80) != 0;
+    } else {
         resume = KeyDown(VK_TAB);
         up = KeyDown(VK_UP);
         down = KeyDown(VK_DOWN);
@@ -365,8 +355,7 @@ void JudgeProc() {
     // The first decision stands: a blueprint completed later does not turn a win into a draw.
     if (GameMode != 2) {
         WinTeam = (a && b) ? 2 : (a ? 0 : 1);
-        if (CountDownBaseFrequency != 0 && lpCountDown[0]) lpCountDown[0]->SetFrequency(CountDownBaseFrequency);
-        CountDownBaseFrequency = 0;
+        RestoreCountDownBeep();  // a decision during the last count-down step ends the raised beep
     }
     GameMode = 2;
     for (int32_t s = 0; s < 2; s++)

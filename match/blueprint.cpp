@@ -28,13 +28,17 @@ public:
             line->push_back((char)c);
             if (line->size() > kMaxLine + 1) return false;
         }
+        ended_ = !any;
         if (!any) return false;
         if (!line->empty() && line->back() == '\r') line->pop_back();
         return line->size() <= kMaxLine;
     }
+    // True when the last Next found the file already at its end.
+    bool Ended() const { return ended_; }
 
 private:
     FILE* f_;
+    bool ended_ = false;
 };
 
 struct SlotRecord {
@@ -65,7 +69,8 @@ bool ReadFloat(LineReader* in, std::string* line, float* value) {
     return std::isfinite(*value);
 }
 
-// Reads and checks the whole file; the caller's record is written only when all of it is sound.
+// Reads and checks the whole file; the caller's record is written only when all of it is sound. A file
+// with a count, index or kind out of range is refused like a missing one, never read past its end.
 bool ReadBlueprint(FILE* f, int* count, SlotRecord* slots) {
     LineReader in(f);
     std::string line;
@@ -86,7 +91,8 @@ bool ReadBlueprint(FILE* f, int* count, SlotRecord* slots) {
         if (!ReadFloat(&in, &line, &r.x)) return false;
         if (!ReadFloat(&in, &line, &r.y)) return false;
         if (!ReadFloat(&in, &line, &r.z)) return false;
-        if (!in.Next(&line)) return false;
+        // The separator line is never read; the last record may end the file without one.
+        if (!in.Next(&line) && !(k == n - 1 && in.Ended())) return false;
     }
     *count = n;
     return true;

@@ -42,6 +42,9 @@ void MatchSeedForTesting(unsigned seed);
 void MatchSeedFromClock();
 // Scatters the rock-debris points anew: random directions, 5 out from the centre, drifting outward.
 void ScatterRock();
+// Puts the count-down beep back at its own pitch, the sample rate of its wave (the count-down
+// raises it an octave for its last step).
+void RestoreCountDownBeep();
 
 // ---------------------------------------------------------------- character actions
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "compat/sound/dsound.h"
 #include "match/match.h"
 #include "platform/mesh.h"
 #include "platform/model.h"
@@ -15,7 +16,7 @@ bool g_fixedSeed = false;
 unsigned g_seed = 0;
 
 // A part whose sphere keeps touching lower-numbered parts is placed where its last draw put it
-// after this many draws (only an abnormal part radius gets there).
+// after this many draws (only an abnormal part radius gets there), so set-up always ends.
 const int kScatterTries = 10000;
 
 void SetPartMatrices(_PARTS* p) {
@@ -53,11 +54,24 @@ void ScatterRock() {
     }
 }
 
+void RestoreCountDownBeep() {
+    IDirectSoundBuffer8* beep = lpCountDown[0];
+    if (!beep) return;
+    WAVEFORMATEX wfx;
+    memset(&wfx, 0, sizeof(wfx));
+    if (SUCCEEDED(beep->GetFormat(&wfx, sizeof(wfx), nullptr)) && wfx.nSamplesPerSec != 0)
+        beep->SetFrequency(wfx.nSamplesPerSec);
+    else
+        beep->SetFrequency(DSBFREQUENCY_ORIGINAL);
+}
+
 void Initialize() {
     srand(g_fixedSeed ? g_seed : (unsigned)time(NULL));
     GameMode = 0;
     StartCountDown = 0;
     CountDownCnt = 0;
+    // Every count-down starts from the beep's own pitch, also after a match left during its last step.
+    RestoreCountDownBeep();
     CameraRotCntEnding = 0;
 
     static const uint8_t kHaveStand[2] = {4, 5};

@@ -83,7 +83,8 @@ bool CDirectX9::InitD3DGraphics(HWND hWnd) {
     lpD3DDevice->SetLight(0, &light);
     lpD3DDevice->LightEnable(0, TRUE);
 
-    // 7. The sprite for every 2-D picture.
+    // 7. The sprite for every 2-D picture. The sprite and the font are reset only when they were made: a failed
+    // creation leaves the slot null, and the program goes on without them.
     if (SUCCEEDED(D3DXCreateSprite(lpD3DDevice, &lpSprite))) lpSprite->OnResetDevice();
 
     // 8. The font.

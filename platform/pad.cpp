@@ -6,6 +6,7 @@
 int32_t PadNo = 0;
 int32_t UsedPadNo = 0;
 int32_t NowPadNo = 0;
+int32_t PadButtons[2] = {0, 0};
 
 namespace {
 
@@ -57,6 +58,7 @@ BOOL CALLBACK EnumJoysticksCallback(const DIDEVICEINSTANCEA* pdidInstance, VOID*
     UsedPadNo = NowPadNo;
     NowPadNo = 0;
     pJoyDevice[UsedPadNo - 1] = device;
+    PadButtons[UsedPadNo - 1] = (int32_t)caps.dwButtons;
     return DIENUM_STOP;
 }
 

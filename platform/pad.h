@@ -11,6 +11,8 @@ extern int32_t PadNo;
 // Kept between calls of EnumJoysticksCallback: pads taken so far, usable pads seen in this enumeration.
 extern int32_t UsedPadNo;
 extern int32_t NowPadNo;
+// Buttons each pad reports in its capabilities, recorded when the pad is taken; 0 for no pad.
+extern int32_t PadButtons[2];
 
 // Sets up pad No (0 or 1): S_OK when it is ready, E_FAIL otherwise.
 HRESULT InitDinput(HWND hWnd, int32_t No);

@@ -82,7 +82,8 @@ void LoadThings() {
     LoadMesh(&parts_x[0], ".\\Data\\Xfile\\BOX_YELLOEW_BIG.x");
     LoadMesh(&parts_x[1], ".\\Data\\Xfile\\SIKAKUSUI_GREEN_BIG.x");
     LoadMesh(&parts_x[2], ".\\Data\\Xfile\\SANKAKUCHU_BLUE_BIG.x");
-    // Red meshes follow the kind order of the plain meshes: box, square pyramid, triangular prism.
+    // Red meshes follow the kind order of the plain meshes: box, square pyramid, triangular prism, so a
+    // rare part keeps the shape of its kind.
     LoadMesh(&parts_skill_x[0], ".\\Data\\Xfile\\BOX_RED.x");
     LoadMesh(&parts_skill_x[1], ".\\Data\\Xfile\\SIKAKUSUI_RED.x");
     LoadMesh(&parts_skill_x[2], ".\\Data\\Xfile\\SANKAKUCHU_RED.x");

@@ -62,7 +62,8 @@ static void ResultCamera(int32_t v, D3DXVECTOR3* eye, D3DXVECTOR3* look) {
 static void FollowCamera(int32_t v, D3DXVECTOR3* eye, D3DXVECTOR3* look, D3DXVECTOR3* up) {
     _CHARA* chara = ActiveChara(v);
     if (!chara) chara = &Chara[v][0];
-    // The view trails the character by four steps; before the history has filled, use where it is now.
+    // The view trails the character by four steps; before the history has filled, use where it is now
+    // (the empty history is a zero matrix, which gives no view in the first frames of a match).
     const D3DXMATRIX& trail = IsZeroMatrix(chara->OldMatrix[4]) ? chara->Matrix : chara->OldMatrix[4];
     const D3DXVECTOR3 origin(0.0f, 0.0f, 0.0f);
     const D3DXVECTOR3 upAxis(0.0f, 1.0f, 0.0f);
@@ -74,7 +75,8 @@ static void FollowCamera(int32_t v, D3DXVECTOR3* eye, D3DXVECTOR3* look, D3DXVEC
 
     CameraPosition(&Camera[v], *look);
 
-    // Keep the eye above the stage that is drawn.
+    // Keep the eye above the stage that is drawn, not the first stage, so it never sinks under the
+    // ground the player sees.
     if (GroundNo < 5) {
         float d = 999.0f;
         if (Ray_PosToMesh(Camera[v].Pos, D3DXVECTOR3(0.0f, -1.0f, 0.0f), GroundMatrix, ground_x[GroundNo], &d) &&
@@ -235,4 +237,6 @@ void GameEnd() {
     }
     if (lpSBGM) lpSBGM->Stop();
     if (lpResult) lpResult->Stop();
+    // Leaving during the last count-down step would otherwise keep the beep an octave up for good.
+    RestoreCountDownBeep();
 }

@@ -5,6 +5,7 @@
 #include "scene/draw_device.h"
 #include "scene/scene.h"
 
+// Part kinds index the three-entry mesh tables: a kind outside them is skipped, never read past the table.
 static bool KindInTable(int32_t type) { return type >= 0 && type < 3; }
 
 _CHARA* ActiveChara(int32_t side) {
@@ -12,6 +13,8 @@ _CHARA* ActiveChara(int32_t side) {
     return &Chara[side][TurnCnt[side]];
 }
 
+// A side that never placed its base orbits its active character: the unplaced base's position is a
+// marker far off the field, and the result view would show nothing.
 D3DXVECTOR3 ResultCenter(int32_t side) {
     if (Object[side].BaseState != 0) return Object[side].BasePos;
     _CHARA* chara = ActiveChara(side);

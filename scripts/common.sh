@@ -1,11 +1,16 @@
-# Shared by play.sh and test.sh: installs the Debian packages the build needs, then configures and builds.
+# Shared by play.sh and test.sh: installs the Debian packages a script needs, then configures and builds.
+# Run the scripts as yourself; only apt-get is run through sudo, and only when a package is missing.
 set -euo pipefail
 
-PACKAGES="build-essential cmake pkg-config python3 libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libstb-dev libgtest-dev libgmock-dev libbenchmark-dev"
+# What building and playing need.
+PLAY_PACKAGES="build-essential cmake pkg-config python3 libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libstb-dev"
+# What the tests and benchmarks add.
+TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev"
 
+# install_packages PACKAGE...
 install_packages() {
     local missing=""
-    for p in $PACKAGES; do
+    for p in "$@"; do
         if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
             missing="$missing $p"
         fi

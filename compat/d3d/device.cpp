@@ -1155,14 +1155,19 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, 
 HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, INT BaseVertexIndex, UINT MinVertexIndex,
                                      UINT NumVertices, UINT startIndex, UINT primCount) {
     if (!stream_ || streamStride_ == 0 || !indices_ || BaseVertexIndex < 0) return D3DERR_INVALIDCALL;
-    size_t indexSize = indices_->format() == D3DFMT_INDEX16 ? 2 : 4;
-    UINT count = VertexCount(PrimitiveType, primCount);
-    if ((size_t)(startIndex + count) * indexSize > indices_->size()) return D3DERR_INVALIDCALL;
-    size_t base = streamOffset_ + (size_t)BaseVertexIndex * streamStride_;
-    if (base + (size_t)(MinVertexIndex + NumVertices) * streamStride_ > stream_->size()) return D3DERR_INVALIDCALL;
-    return Draw(PrimitiveType, primCount, stream_->data() + base, streamStride_, MinVertexIndex + NumVertices,
-                indices_->data() + startIndex * indexSize,
-                indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT);
+    // Starts and counts are widened before they are added and compared in whole entries, so no large pair can
+    // wrap round to a small sum that passes.
+    uint64_t indexSize = indices_->format() == D3DFMT_INDEX16 ? 2 : 4;
+    uint64_t indexEntries = indices_->size() / indexSize;
+    // Every primitive takes at least one index: a larger count is out of range whatever the type.
+    if (primCount > indexEntries) return D3DERR_INVALIDCALL;
+    uint64_t count = VertexCount(PrimitiveType, primCount);
+    if ((uint64_t)startIndex + count > indexEntries) return D3DERR_INVALIDCALL;
+    uint64_t base = streamOffset_ + (uint64_t)BaseVertexIndex * streamStride_;
+    uint64_t span = (uint64_t)MinVertexIndex + NumVertices;
+    if (base > stream_->size() || span > (stream_->size() - base) / streamStride_) return D3DERR_INVALIDCALL;
+    return Draw(PrimitiveType, primCount, stream_->data() + base, streamStride_, (UINT)span,
+                indices_->data() + startIndex * indexSize, indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT);
 }
 
 bool Device::ReadBack(std::vector<uint32_t>& pixels) {

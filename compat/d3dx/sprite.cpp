@@ -64,6 +64,8 @@ public:
 private:
     ~Sprite() override {
         for (Quad& q : queue_) q.texture->Release();
+        // Released between Begin and End: the texture saved for End is still held.
+        if (saved_.texture) saved_.texture->Release();
         device_->Release();
     }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <mutex>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "compat/input/dinput.h"
@@ -59,6 +60,16 @@ bool OpenFails(SDL_JoystickID id) {
     return g_openFails.count(id) != 0;
 }
 
+// The newest SDL instance id that is not news: listed by an enumeration, or already looked at after
+// a hot-plug event. SDL numbers joysticks upwards and never reuses a number.
+SDL_JoystickID g_newestKnown = -1;
+
+std::string Text(const char* s) { return s ? std::string(s) : std::string(); }
+
+PadIdentity IdentityOf(SDL_Joystick* js) {
+    return PadIdentity{SDL_JoystickGetGUID(js), Text(SDL_JoystickPath(js)), Text(SDL_JoystickGetSerial(js))};
+}
+
 // Axis slots of DIJOYSTATE2, by the instance number of the axis object.
 enum Slot { kX, kY, kZ, kRx, kRy, kRz, kSlider0, kSlider1, kSlots };
 const DWORD kSlotOffset[kSlots] = {0, 4, 8, 12, 16, 20, 24, 28};
@@ -103,7 +114,8 @@ LONG ScaleAxis(int v, LONG lo, LONG hi) {
 
 class PadDevice final : public wincompat::RefCounted<IDirectInputDevice8A> {
 public:
-    PadDevice(SDL_GameController* gc, SDL_Joystick* js) : gc_(gc), js_(js) {
+    PadDevice(SDL_GameController* gc, SDL_Joystick* js) : gc_(gc), js_(js), identity_(IdentityOf(js)) {
+        Devices().push_back(this);
         if (gc_) {
             axisSlots_ = {kX, kY, kZ, kRz};
             buttons_ = kPadButtonCount;
@@ -123,6 +135,8 @@ public:
     // The device holds its own reference on SDL's joystick layer (taken by CreateDevice), so it may
     // be released after the DirectInput object that made it.
     ~PadDevice() override {
+        auto& all = Devices();
+        all.erase(std::find(all.begin(), all.end(), this));
         if (gc_) SDL_GameControllerClose(gc_);
         else if (js_) SDL_JoystickClose(js_);
         SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
@@ -255,12 +269,16 @@ public:
             if (SDL_GameControllerGetButton(gc_, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) hat |= SDL_HAT_RIGHT;
             st.rgdwPOV[0] = PovFromHat(hat);
         } else {
-            for (size_t i = 0; i < axisSlots_.size(); i++) {
-                Slot s = axisSlots_[i];
-                *slots[s] = ScaleAxis(SDL_JoystickGetAxis(js_, int(i)), min_[s], max_[s]);
+            // A controller that took this device over may have fewer controls: the rest stay at rest.
+            const int axes = std::min(int(axisSlots_.size()), SDL_JoystickNumAxes(js_));
+            const int buttons = std::min(buttons_, SDL_JoystickNumButtons(js_));
+            const int povs = std::min(povs_, SDL_JoystickNumHats(js_));
+            for (int i = 0; i < int(axisSlots_.size()); i++) {
+                Slot s = axisSlots_[size_t(i)];
+                *slots[s] = ScaleAxis(i < axes ? SDL_JoystickGetAxis(js_, i) : 0, min_[s], max_[s]);
             }
-            for (int b = 0; b < buttons_; b++) st.rgbButtons[b] = SDL_JoystickGetButton(js_, b) ? 0x80 : 0;
-            for (int p = 0; p < povs_; p++) st.rgdwPOV[p] = PovFromHat(SDL_JoystickGetHat(js_, p));
+            for (int b = 0; b < buttons; b++) st.rgbButtons[b] = SDL_JoystickGetButton(js_, b) ? 0x80 : 0;
+            for (int p = 0; p < povs; p++) st.rgdwPOV[p] = PovFromHat(SDL_JoystickGetHat(js_, p));
         }
         std::memcpy(data, &st, sizeof(st));
         return DI_OK;
@@ -287,6 +305,41 @@ public:
         if (!acquired_) return DIERR_NOTACQUIRED;
         SDL_JoystickUpdate();
         return Attached() ? DI_NOEFFECT : DIERR_INPUTLOST;
+    }
+
+    // Every device alive, in the order they were made.
+    static std::vector<PadDevice*>& Devices() {
+        static std::vector<PadDevice*> devices;
+        return devices;
+    }
+
+    // The controller this device reads has gone.
+    bool Gone() const { return !Attached(); }
+    const PadIdentity& Identity() const { return identity_; }
+
+    // Reads the joystick at SDL device index `index` from now on, in the layout this device has
+    // (through the game-controller mapping when it had one) and with its axis ranges and data format.
+    // The device is not acquired afterwards. False, and nothing changed, when it cannot be opened so.
+    bool TakeOver(int index, const PadIdentity& identity) {
+        SDL_GameController* gc = nullptr;
+        SDL_Joystick* js = nullptr;
+        if (gc_) {
+            if (!SDL_IsGameController(index) || !(gc = SDL_GameControllerOpen(index))) return false;
+            js = SDL_GameControllerGetJoystick(gc);
+        } else {
+            js = SDL_JoystickOpen(index);
+        }
+        if (!js) {
+            if (gc) SDL_GameControllerClose(gc);
+            return false;
+        }
+        if (gc_) SDL_GameControllerClose(gc_);
+        else if (js_) SDL_JoystickClose(js_);
+        gc_ = gc;
+        js_ = js;
+        identity_ = identity;
+        acquired_ = false;
+        return true;
     }
 
 private:
@@ -323,6 +376,7 @@ private:
 
     SDL_GameController* gc_;
     SDL_Joystick* js_;
+    PadIdentity identity_;         // of the controller read now (or last, when it has gone)
     std::vector<Slot> axisSlots_;  // by SDL axis order (game controllers: left x/y, right x/y)
     int buttons_ = 0;
     int povs_ = 0;
@@ -372,7 +426,10 @@ public:
         // Every listed joystick is attached; SDL drops a device from its list when it goes.
         const int n = SDL_NumJoysticks();
         std::vector<SDL_JoystickID> ids;
-        for (int i = 0; i < n; i++) ids.push_back(SDL_JoystickGetDeviceInstanceID(i));
+        for (int i = 0; i < n; i++) {
+            ids.push_back(SDL_JoystickGetDeviceInstanceID(i));
+            g_newestKnown = std::max(g_newestKnown, ids.back());
+        }
         for (int i = 0; i < n; i++) {
             DIDEVICEINSTANCEA inst;
             std::memset(&inst, 0, sizeof(inst));
@@ -410,4 +467,43 @@ void PadSetOpenFails(int instanceId, bool fails) {
     std::lock_guard<std::mutex> lock(g_failMutex);
     if (fails) g_openFails.insert(SDL_JoystickID(instanceId));
     else g_openFails.erase(SDL_JoystickID(instanceId));
+}
+
+int PadPickTakeOver(const std::vector<PadIdentity>& gone, const PadIdentity& added) {
+    auto sameModel = [&](const PadIdentity& g) { return SDL_memcmp(&g.guid, &added.guid, sizeof(added.guid)) == 0; };
+    // The same controller, by its serial or by the device path, where SDL gives them.
+    for (size_t i = 0; i < gone.size(); i++)
+        if (sameModel(gone[i]) && !added.serial.empty() && gone[i].serial == added.serial) return int(i);
+    for (size_t i = 0; i < gone.size(); i++)
+        if (sameModel(gone[i]) && !added.path.empty() && gone[i].path == added.path) return int(i);
+    for (size_t i = 0; i < gone.size(); i++)
+        if (sameModel(gone[i])) return int(i);
+    return -1;
+}
+
+void PadJoysticksAdded() {
+    auto& devices = PadDevice::Devices();
+    const int n = SDL_NumJoysticks();
+    SDL_JoystickID newest = g_newestKnown;
+    for (int index = 0; index < n; index++) {
+        const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(index);
+        if (id <= g_newestKnown) continue;
+        newest = std::max(newest, id);
+        // Only a device whose controller has gone may take the new one, and only the same model.
+        const SDL_JoystickGUID guid = SDL_JoystickGetDeviceGUID(index);
+        std::vector<PadDevice*> gone;
+        for (PadDevice* d : devices)
+            if (d->Gone() && SDL_memcmp(&d->Identity().guid, &guid, sizeof(guid)) == 0) gone.push_back(d);
+        if (gone.empty() || OpenFails(id)) continue;
+        // Open it once to learn its serial; the device then opens its own handle in its layout.
+        SDL_Joystick* js = SDL_JoystickOpen(index);
+        if (!js) continue;
+        const PadIdentity identity = IdentityOf(js);
+        std::vector<PadIdentity> identities;
+        for (PadDevice* d : gone) identities.push_back(d->Identity());
+        const int pick = PadPickTakeOver(identities, identity);
+        if (pick >= 0) gone[size_t(pick)]->TakeOver(index, identity);
+        SDL_JoystickClose(js);
+    }
+    g_newestKnown = newest;
 }

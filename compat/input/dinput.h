@@ -6,6 +6,11 @@
 // Any other joystick is read raw in SDL's order: axes 0-5 to lX, lY, lZ, lRx, lRy, lRz, further axes
 // to the two sliders, buttons in order, hats as POVs.
 // Axes are scaled symmetrically to the range set with DIPROP_RANGE (full deflection reaches both ends).
+// A device whose controller has gone fails Acquire. When SDL reports a joystick added (seen by the
+// window's event pump), a device whose controller has gone takes it over if it is the same model
+// (SDL joystick GUID; by serial, then device path, where SDL gives them, else the first such device),
+// keeping its ranges, data format and layout; Acquire then succeeds again. Devices are only ever made
+// by the enumeration: a controller no device has gone for is not seen.
 #pragma once
 
 #include "compat/win/win32.h"

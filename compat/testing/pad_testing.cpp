@@ -11,23 +11,36 @@ namespace {
 struct VirtualPad {
     SDL_JoystickID id = -1;
     SDL_Joystick* js = nullptr;  // kept open so values can be set
+    SDL_VirtualJoystickDesc desc{};  // how it was attached, to plug the same model in again
 };
 std::vector<VirtualPad> g_pads;
 bool g_initialised = false;
 
-int Attach(SDL_JoystickType type, int axes, int buttons, int hats) {
+int Attach(const SDL_VirtualJoystickDesc& desc) {
     if (!g_initialised) {
         if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return -1;
         g_initialised = true;
     }
-    int index = SDL_JoystickAttachVirtual(type, axes, buttons, hats);
+    int index = SDL_JoystickAttachVirtualEx(&desc);
     if (index < 0) return -1;
     VirtualPad p;
+    p.desc = desc;
     p.js = SDL_JoystickOpen(index);
     if (!p.js) return -1;
     p.id = SDL_JoystickInstanceID(p.js);
     g_pads.push_back(p);
     return int(g_pads.size()) - 1;
+}
+
+SDL_VirtualJoystickDesc Desc(SDL_JoystickType type, int axes, int buttons, int hats) {
+    SDL_VirtualJoystickDesc d;
+    SDL_zero(d);
+    d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    d.type = Uint16(type);
+    d.naxes = Uint16(axes);
+    d.nbuttons = Uint16(buttons);
+    d.nhats = Uint16(hats);
+    return d;
 }
 
 VirtualPad* Find(int pad) {
@@ -37,10 +50,23 @@ VirtualPad* Find(int pad) {
 
 }  // namespace
 
-int TestAttachGamepad() { return Attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0); }
+int TestAttachGamepad() { return Attach(Desc(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0)); }
+
+int TestAttachOtherGamepad() {
+    SDL_VirtualJoystickDesc d = Desc(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
+    d.vendor_id = 0x2e8a;
+    d.product_id = 0x0107;
+    d.name = "Other Virtual Controller";
+    return Attach(d);
+}
 
 int TestAttachJoystick(int axes, int buttons, int hats) {
-    return Attach(SDL_JOYSTICK_TYPE_UNKNOWN, axes, buttons, hats);
+    return Attach(Desc(SDL_JOYSTICK_TYPE_UNKNOWN, axes, buttons, hats));
+}
+
+int TestAttachSameModel(int pad) {
+    if (pad < 0 || size_t(pad) >= g_pads.size()) return -1;
+    return Attach(g_pads[size_t(pad)].desc);
 }
 
 void TestDetachPad(int pad) {
@@ -80,4 +106,24 @@ void TestSetPadHat(int pad, int hat, uint8_t value) {
 
 void TestSetPadOpenFails(int pad, bool fails) {
     if (VirtualPad* p = Find(pad)) PadSetOpenFails(p->id, fails);
+}
+
+namespace {
+
+PadIdentity ParseIdentity(const std::string& s) {
+    PadIdentity id;
+    size_t a = s.find('|');
+    size_t b = a == std::string::npos ? std::string::npos : s.find('|', a + 1);
+    id.guid = SDL_JoystickGetGUIDFromString(s.substr(0, a).c_str());
+    if (a != std::string::npos) id.path = s.substr(a + 1, b == std::string::npos ? std::string::npos : b - a - 1);
+    if (b != std::string::npos) id.serial = s.substr(b + 1);
+    return id;
+}
+
+}  // namespace
+
+int TestPickTakeOver(const std::vector<std::string>& gone, const std::string& added) {
+    std::vector<PadIdentity> ids;
+    for (const std::string& g : gone) ids.push_back(ParseIdentity(g));
+    return PadPickTakeOver(ids, ParseIdentity(added));
 }

@@ -215,7 +215,9 @@ MMRESULT timeEndPeriod(UINT period);
 // ---- Paths ----
 // Resolves a game path such as ".\Data\Texture\a.bmp": backslashes become slashes, relative to the
 // working directory, and when the exact name does not exist each component is matched without regard
-// to case. Returns the path to open (the converted path itself when nothing matches).
+// to case. A relative path found nowhere below the working directory is looked for in the same way
+// below the program's own folder. Returns the path to open (the converted path itself when nothing
+// matches).
 #include <string>
 std::string ResolveGamePath(const char* gamePath);
 

@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "compat/input/internal.h"
 #include "compat/testing/testing.h"
 #include "compat/win/internal.h"
 #include "compat/win/win32.h"
@@ -194,6 +196,7 @@ BOOL PeekMessageA(LPMSG msg, HWND, UINT, UINT, UINT removeMsg) {
     if (SDL_WasInit(SDL_INIT_EVENTS)) {
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) {
+            if (ev.type == SDL_JOYDEVICEADDED) PadJoysticksAdded();  // a pad that has gone may be back
             MSG m;
             if (TranslateEvent(ev, &m)) layer.queue.push_back(m);
         }
@@ -312,9 +315,12 @@ int lstrlenA(LPCSTR s) { return s ? (int)std::strlen(s) : 0; }
 
 DWORD timeGetTime() {
     if (g_clockInjected) return g_clock;
-    static const auto start = std::chrono::steady_clock::now();
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-    return (DWORD)(uint64_t)ms;
+    // Milliseconds since the system started (suspended time included, as the system's uptime counts
+    // it); the 32-bit result wraps about every 49.7 days.
+    timespec ts;
+    clock_gettime(CLOCK_BOOTTIME, &ts);
+    const uint64_t ms = (uint64_t)ts.tv_sec * 1000u + (uint64_t)ts.tv_nsec / 1000000u;
+    return (DWORD)ms;
 }
 
 MMRESULT timeBeginPeriod(UINT) { return TIMERR_NOERROR; }
@@ -327,19 +333,21 @@ bool PathExists(const std::string& p) {
     struct stat st;
     return ::stat(p.c_str(), &st) == 0;
 }
-}  // namespace
 
-std::string ResolveGamePath(const char* gamePath) {
-    if (!gamePath) return std::string();
-    std::string p = gamePath;
-    for (char& ch : p)
-        if (ch == '\\') ch = '/';
-    while (p.rfind("./", 0) == 0) p.erase(0, 2);
-    if (p.empty() || PathExists(p)) return p;
+bool g_folderOverridden = false;
+std::string g_folderOverride;
 
-    // Match each component without regard to case.
-    std::string resolved = (p[0] == '/') ? "/" : "";
-    size_t pos = (p[0] == '/') ? 1 : 0;
+// Finds the relative or absolute path p below base ("" for the working directory, else a folder
+// ending in '/'): the exact name, or else each component matched without regard to case. Returns
+// base + the name found, or "" when some component is missing.
+std::string FindBelow(const std::string& base, const std::string& p) {
+    if (PathExists(base + p)) return base + p;
+    std::string resolved = base;
+    size_t pos = 0;
+    if (p[0] == '/') {
+        resolved = "/";
+        pos = 1;
+    }
     while (pos <= p.size()) {
         size_t next = p.find('/', pos);
         if (next == std::string::npos) next = p.size();
@@ -349,7 +357,7 @@ std::string ResolveGamePath(const char* gamePath) {
         std::string candidate = resolved + comp;
         if (!PathExists(candidate)) {
             DIR* dir = opendir(resolved.empty() ? "." : resolved.c_str());
-            if (!dir) return p;
+            if (!dir) return std::string();
             bool found = false;
             while (dirent* de = readdir(dir)) {
                 if (strcasecmp(de->d_name, comp.c_str()) == 0) {
@@ -359,12 +367,51 @@ std::string ResolveGamePath(const char* gamePath) {
                 }
             }
             closedir(dir);
-            if (!found) return p;
+            if (!found) return std::string();
         }
         resolved = candidate;
         if (pos <= p.size()) resolved += "/";
     }
     return resolved;
+}
+}  // namespace
+
+const std::string& ProgramFolder() {
+    if (g_folderOverridden) return g_folderOverride;
+    // Asked once: the program does not move while it runs.
+    static const std::string folder = [] {
+        std::string f;
+        if (char* base = SDL_GetBasePath()) {
+            f = base;
+            SDL_free(base);
+        }
+        if (!f.empty() && f.back() != '/') f += '/';
+        return f;
+    }();
+    return folder;
+}
+
+void TestSetProgramFolder(const char* folder) {
+    g_folderOverridden = folder != nullptr;
+    g_folderOverride = folder ? folder : "";
+    if (!g_folderOverride.empty() && g_folderOverride.back() != '/') g_folderOverride += '/';
+}
+
+std::string ResolveGamePath(const char* gamePath) {
+    if (!gamePath) return std::string();
+    std::string p = gamePath;
+    for (char& ch : p)
+        if (ch == '\\') ch = '/';
+    while (p.rfind("./", 0) == 0) p.erase(0, 2);
+    if (p.empty()) return p;
+    std::string found = FindBelow("", p);
+    if (!found.empty()) return found;
+    // Started from another folder, the data beside the program is found all the same.
+    if (p[0] != '/' && !ProgramFolder().empty()) {
+        found = FindBelow(ProgramFolder(), p);
+        if (!found.empty()) return found;
+    }
+    return p;
 }
 
 // ---------------------------------------------------------------- testing

@@ -79,6 +79,7 @@ protected:
     void SetUp() override {
         TestClearMessageBoxes();
         RunnerAfterFrame = nullptr;
+        Mode3Cursor = 0;  // the first pause opens on row 0, as in a freshly started program
     }
     void TearDown() override {
         RunnerAfterFrame = nullptr;

@@ -253,7 +253,7 @@ TEST_F(StepTest, MoveAndDecideInOneFrameLeavesTheMatch) {
     }
 }
 
-TEST_F(StepTest, PauseMenuWithPadIgnoresKeysAndFallsBackWhenPadIsLost) {
+TEST_F(StepTest, PauseMenuWithPadIgnoresKeys) {
     RunnerPad(0).Clear();
     RunnerPad(0).Plugged = true;
     RunnerAttachPad(0, true);
@@ -274,15 +274,6 @@ TEST_F(StepTest, PauseMenuWithPadIgnoresKeysAndFallsBackWhenPadIsLost) {
     EXPECT_EQ(Mode3Cursor, 0);
     RunnerPad(0).Clear();
     RunnerPad(0).SetButton(8, true);
-    Frame();
-    EXPECT_EQ(GameMode, 1);
-
-    // A lost pad 0 must not trap the match in the menu: the keyboard takes over meanwhile.
-    GameMode = 3;
-    RunnerPad(0).Clear();
-    RunnerPad(0).Plugged = false;
-    KeyPush[0].PausePush = 0;
-    TestSetKey(VK_TAB, true);
     Frame();
     EXPECT_EQ(GameMode, 1);
 }

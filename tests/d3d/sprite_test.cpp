@@ -201,4 +201,25 @@ TEST_F(SpriteTest, FontIsCreatedAndReleased) {
     EXPECT_EQ(D3DXCreateFontA(nullptr, 40, 0, 1000, 1, FALSE, 128, 0, 0, 0, "x", &font), D3DERR_INVALIDCALL);
 }
 
+TEST_F(SpriteTest, ReleasedBetweenBeginAndEndDropsEveryReference) {
+    IDirect3DTexture9* bound = MakeTexture(4, 4, D3DFMT_X8R8G8B8, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00);
+    ASSERT_NE(bound, nullptr);
+    dev->SetTexture(0, bound);
+    const int before = TestLiveD3DObjects();
+    for (DWORD flags : {(DWORD)D3DXSPRITE_ALPHABLEND, (DWORD)D3DXSPRITE_DONOTSAVESTATE}) {
+        ID3DXSprite* s = nullptr;
+        ASSERT_EQ(D3DXCreateSprite(dev, &s), D3D_OK);
+        ASSERT_EQ(s->Begin(flags), D3D_OK);  // saves the bound texture unless told not to
+        D3DXVECTOR3 pos(0, 0, 0);
+        ASSERT_EQ(s->Draw(white, nullptr, nullptr, &pos, 0xFFFFFFFF), D3D_OK);  // queued, not drawn
+        EXPECT_EQ(s->Release(), 0u);
+        EXPECT_EQ(TestLiveD3DObjects(), before) << "flags " << flags;
+    }
+    // The sprites held nothing back: the texture's own reference is its last one.
+    EXPECT_EQ(bound->Release(), 0u);
+    EXPECT_EQ(TestLiveD3DObjects(), before - 1);
+    EXPECT_EQ(white->Release(), 0u);
+    white = nullptr;
+}
+
 }  // namespace

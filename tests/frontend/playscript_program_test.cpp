@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -54,3 +58,64 @@ TEST(PlayScriptProgram, ProgramScriptsParse) {
 }
 
 }  // namespace
+
+#ifdef PLAYSCRIPT_PROGRAM
+namespace {
+
+// Runs the playscript tool on a script in a process of its own, in the folder that holds Data/;
+// returns its standard output.
+std::string RunTool(const std::string& scriptFile) {
+    const std::string command =
+        "cd '" PLAYSCRIPT_DATA_DIR "' && '" PLAYSCRIPT_PROGRAM "' '" + scriptFile + "' 2>/dev/null";
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return out;
+    char buf[512];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof(buf), p)) > 0) out.append(buf, n);
+    EXPECT_EQ(pclose(p), 0) << command;
+    return out;
+}
+
+std::string ReadFile(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The script's seed fixes the whole run: the same script gives the same state lines and the same
+// match frame run after run, and another seed lays the match out differently.
+TEST(PlayScriptProgram, TheSeedFixesTheFramesAndStateLinesRunAfterRun) {
+    char tmpl[] = "/tmp/brickmoor_program_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    struct Run {
+        std::string lines;
+        std::string frame;  // the PNG's bytes
+    };
+    auto run = [&](unsigned seed) {
+        // Title skipped, Start, then Up to the option screen's Start row and Enter: the match.
+        const std::string script = dir + "/script.txt", frame = dir + "/frame.png";
+        std::ofstream(script) << "program\nseed " << seed
+                              << "\ntap 3 Space\ntap 8 Enter\ntap 80 Up\ntap 90 Enter\n"
+                                 "state 40\nstate 125\ncapture 125 "
+                              << frame << "\nframes 125\n";
+        Run r;
+        r.lines = RunTool(script);
+        r.frame = ReadFile(frame);
+        std::remove(frame.c_str());
+        std::remove(script.c_str());
+        return r;
+    };
+    const Run first = run(5), again = run(5), other = run(6);
+    rmdir(dir.c_str());
+
+    EXPECT_EQ(first.lines.rfind("turn 40 scene OptionMain ", 0), 0u) << first.lines;
+    EXPECT_NE(first.lines.find("\nturn 125 scene GameMain mode 0 "), std::string::npos) << first.lines;
+    EXPECT_EQ(again.lines, first.lines);
+    ASSERT_GT(first.frame.size(), 10000u);
+    EXPECT_TRUE(again.frame == first.frame) << "the same script drew another match";
+    EXPECT_FALSE(other.frame == first.frame) << "another seed drew the same match";
+}
+
+}  // namespace
+#endif

@@ -1,10 +1,11 @@
 // Game pads through SDL virtual joysticks: finding up to two pads, the axis range, the button bytes,
-// the d-pad, and a pad pulled out at run time.
+// the d-pad, a pad pulled out at run time, and the same controller plugged back in (the take-over rule).
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "app/game.h"
 #include "compat/testing/pad_testing.h"
+#include "compat/win/win32.h"
 #include "platform/pad.h"
 
 namespace {
@@ -31,6 +32,40 @@ protected:
     // Both start-up calls, as the program makes them.
     void InitBoth() {
         for (int no = 0; no < 2; no++) JoyWork[no] = InitDinput(nullptr, no) >= 0 ? 1 : 0;
+    }
+    // The program's event pump: each call of PeekMessageA takes SDL's events, hot-plug ones included.
+    static void Pump() {
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
+    // Two game controllers of one model, set up as pads 0 and 1; their handles go to h.
+    void TwoGamepads(int h[2]) {
+        for (int i = 0; i < 2; i++) {
+            h[i] = TestAttachGamepad();
+            ASSERT_GE(h[i], 0);
+        }
+        InitBoth();
+        ASSERT_EQ(1, JoyWork[0]);
+        ASSERT_EQ(1, JoyWork[1]);
+    }
+    // Six axes, button 13 and the hat of a raw joystick (6 axes, 16 buttons, 1 hat).
+    static void SetRawControls(int h) {
+        const int16_t v[6] = {-32768, 32767, 16384, -16384, 32767, -32768};
+        for (int a = 0; a < 6; a++) TestSetPadAxis(h, a, v[a]);
+        TestSetPadButton(h, 13, true);
+        TestSetPadHat(h, 0, SDL_HAT_RIGHT);
+    }
+    // What they read as: the third and fourth axes are the second stick (lZ, lRz); the rest follow.
+    static void ExpectRawRead(const DIJOYSTATE2& st) {
+        EXPECT_EQ(-1000, st.lX);
+        EXPECT_EQ(1000, st.lY);
+        EXPECT_EQ(500, st.lZ);
+        EXPECT_EQ(-500, st.lRz);
+        EXPECT_EQ(1000, st.lRx);
+        EXPECT_EQ(-1000, st.lRy);
+        for (int i = 0; i < 16; i++) EXPECT_EQ(i == 13 ? 0x80 : 0, st.rgbButtons[i]) << i;
+        EXPECT_EQ(9000u, st.rgdwPOV[0]);
     }
     // One frame's reading, as every user of a pad makes it.
     static HRESULT ReadPad(IDirectInputDevice8A* dev, DIJOYSTATE2* st) {
@@ -180,21 +215,10 @@ TEST_F(PadTest, RawJoystickKeepsSdlOrder) {
     ASSERT_GE(h, 0);
     InitBoth();
     ASSERT_EQ(1, JoyWork[0]);
-    const int16_t v[6] = {-32768, 32767, 16384, -16384, 32767, -32768};
-    for (int a = 0; a < 6; a++) TestSetPadAxis(h, a, v[a]);
-    TestSetPadButton(h, 13, true);
-    TestSetPadHat(h, 0, SDL_HAT_RIGHT);
+    SetRawControls(h);
     DIJOYSTATE2 st;
     ReadPad(pJoyDevice[0], &st);
-    // The third and fourth axes are the second stick (lZ, lRz); the rest follow.
-    EXPECT_EQ(-1000, st.lX);
-    EXPECT_EQ(1000, st.lY);
-    EXPECT_EQ(500, st.lZ);
-    EXPECT_EQ(-500, st.lRz);
-    EXPECT_EQ(1000, st.lRx);
-    EXPECT_EQ(-1000, st.lRy);
-    for (int i = 0; i < 16; i++) EXPECT_EQ(i == 13 ? 0x80 : 0, st.rgbButtons[i]) << i;
-    EXPECT_EQ(9000u, st.rgdwPOV[0]);
+    ExpectRawRead(st);
 }
 
 TEST_F(PadTest, AxisKeepsDeviceRangeUntilSet) {
@@ -283,6 +307,224 @@ TEST_F(PadTest, DeviceRefusesWrongSizesAndReadsBeforeAcquire) {
     EXPECT_EQ(DIERR_NOTACQUIRED, dev->GetDeviceState(sizeof(st), &st));
     EXPECT_EQ(DI_OK, dev->Acquire());
     EXPECT_EQ(S_FALSE, dev->Acquire());
+}
+
+// ---------------------------------------------------------------- pulled out and plugged back in
+
+// Sticks to their ends, B and the d-pad, set on a virtual game controller.
+void Deflect(int h) {
+    TestSetPadAxis(h, SDL_CONTROLLER_AXIS_LEFTX, -32768);
+    TestSetPadAxis(h, SDL_CONTROLLER_AXIS_LEFTY, 32767);
+    TestSetPadAxis(h, SDL_CONTROLLER_AXIS_RIGHTX, 32767);
+    TestSetPadAxis(h, SDL_CONTROLLER_AXIS_RIGHTY, -32768);
+    TestSetPadButton(h, SDL_CONTROLLER_BUTTON_B, true);
+    TestSetPadButton(h, SDL_CONTROLLER_BUTTON_DPAD_UP, true);
+}
+// What Deflect reads as through a device set up by InitDinput (range -1000..1000, fixed layout).
+void ExpectDeflected(const DIJOYSTATE2& st) {
+    EXPECT_EQ(-1000, st.lX);
+    EXPECT_EQ(1000, st.lY);
+    EXPECT_EQ(1000, st.lZ);
+    EXPECT_EQ(-1000, st.lRz);
+    for (int b = 0; b < 16; b++) EXPECT_EQ(b == 1 ? 0x80 : 0, st.rgbButtons[b]) << b;
+    EXPECT_EQ(0u, st.rgdwPOV[0]);
+}
+bool AllZero(const DIJOYSTATE2& st) {
+    static const DIJOYSTATE2 zero{};
+    return std::memcmp(&st, &zero, sizeof(st)) == 0;
+}
+
+class PadReplugTest : public PadTest, public ::testing::WithParamInterface<int> {};
+
+// Pad 0 or pad 1 goes and comes back: no reading while it is away, then the same device reads the
+// controller again with the range and layout it was set up with; the other pad never notices.
+TEST_P(PadReplugTest, SameControllerPluggedBackIsReadAgain) {
+    const int p = GetParam();
+    int h[2];
+    ASSERT_NO_FATAL_FAILURE(TwoGamepads(h));
+    IDirectInputDevice8A* dev = pJoyDevice[p];
+    DIJOYSTATE2 st;
+    Deflect(h[p]);
+    ASSERT_GE(ReadPad(dev, &st), 0);
+    ExpectDeflected(st);
+
+    TestDetachPad(h[p]);
+    for (int frame = 0; frame < 3; frame++) {
+        Pump();
+        EXPECT_EQ(DIERR_INPUTLOST, ReadPad(dev, &st));
+        EXPECT_TRUE(AllZero(st));
+    }
+
+    int back = TestAttachSameModel(h[p]);
+    ASSERT_GE(back, 0);
+    Deflect(back);
+    EXPECT_LT(ReadPad(dev, &st), 0) << "taken over in the event pump, not before";
+    Pump();
+    EXPECT_EQ(DI_OK, ReadPad(dev, &st)) << "acquired anew";
+    ExpectDeflected(st);
+    EXPECT_EQ(dev, pJoyDevice[p]);
+    DIDEVCAPS caps = {};
+    caps.dwSize = sizeof(caps);
+    ASSERT_EQ(DI_OK, dev->GetCapabilities(&caps));
+    EXPECT_EQ(DWORD(DIDC_ATTACHED), caps.dwFlags & DIDC_ATTACHED);
+    EXPECT_EQ(DWORD(DI8DEVTYPE_GAMEPAD), caps.dwDevType);
+    TestSetPadButton(back, SDL_CONTROLLER_BUTTON_B, false);
+    TestSetPadAxis(back, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+    TestSetPadAxis(back, SDL_CONTROLLER_AXIS_LEFTX, 16384);
+    EXPECT_EQ(S_FALSE, ReadPad(dev, &st));
+    EXPECT_EQ(0, st.rgbButtons[1]);
+    EXPECT_EQ(0x80, st.rgbButtons[7]);
+    EXPECT_EQ(500, st.lX);
+
+    // The other pad reads its own controller throughout.
+    TestSetPadAxis(h[1 - p], SDL_CONTROLLER_AXIS_LEFTY, -32768);
+    ASSERT_GE(ReadPad(pJoyDevice[1 - p], &st), 0);
+    EXPECT_EQ(-1000, st.lY);
+    EXPECT_EQ(0, st.lX);
+    EXPECT_EQ(0, st.rgbButtons[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pads, PadReplugTest, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& i) { return "Pad" + std::to_string(i.param); });
+
+// A joystick read raw stays raw, in SDL's order, with its range.
+TEST_F(PadTest, RawJoystickPluggedBackKeepsItsLayout) {
+    int h = TestAttachJoystick(6, 16, 1);
+    ASSERT_GE(h, 0);
+    InitBoth();
+    ASSERT_EQ(1, JoyWork[0]);
+    TestDetachPad(h);
+    Pump();
+    DIJOYSTATE2 st;
+    EXPECT_LT(ReadPad(pJoyDevice[0], &st), 0);
+    int back = TestAttachSameModel(h);
+    ASSERT_GE(back, 0);
+    SetRawControls(back);
+    Pump();
+    ASSERT_EQ(DI_OK, ReadPad(pJoyDevice[0], &st));
+    ExpectRawRead(st);
+}
+
+// Another model plugged in while a pad is away does not take its place; any controller of the
+// same model (same SDL joystick GUID) does, also one that is not the unit that went.
+TEST_F(PadTest, OnlyTheSameModelTakesAGonePadsPlace) {
+    int h[2];
+    ASSERT_NO_FATAL_FAILURE(TwoGamepads(h));
+    TestDetachPad(h[0]);
+    Pump();
+
+    int other = TestAttachOtherGamepad();
+    ASSERT_GE(other, 0);
+    int raw = TestAttachJoystick(4, 12, 1);
+    ASSERT_GE(raw, 0);
+    TestSetPadButton(other, SDL_CONTROLLER_BUTTON_B, true);
+    TestSetPadButton(raw, 1, true);
+    Pump();
+    DIJOYSTATE2 st;
+    EXPECT_EQ(DIERR_INPUTLOST, ReadPad(pJoyDevice[0], &st));
+    EXPECT_TRUE(AllZero(st));
+    ASSERT_GE(ReadPad(pJoyDevice[1], &st), 0);  // pad 1 still reads its own controller
+    EXPECT_EQ(0, st.rgbButtons[1]);
+
+    int sameModel = TestAttachGamepad();
+    ASSERT_GE(sameModel, 0);
+    Deflect(sameModel);
+    Pump();
+    ASSERT_EQ(DI_OK, ReadPad(pJoyDevice[0], &st));
+    ExpectDeflected(st);
+}
+
+// Both pads of one model gone: the first to come back becomes pad 0 (the first device made), the
+// next pad 1.
+TEST_F(PadTest, TwoPadsOfOneModelComeBackInOrder) {
+    int h[2];
+    ASSERT_NO_FATAL_FAILURE(TwoGamepads(h));
+    TestDetachPad(h[1]);
+    TestDetachPad(h[0]);
+    Pump();
+    DIJOYSTATE2 st;
+    int first = TestAttachSameModel(h[1]);
+    ASSERT_GE(first, 0);
+    TestSetPadAxis(first, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    Pump();
+    ASSERT_EQ(DI_OK, ReadPad(pJoyDevice[0], &st));
+    EXPECT_EQ(1000, st.lX);
+    EXPECT_LT(ReadPad(pJoyDevice[1], &st), 0);
+    int second = TestAttachSameModel(h[0]);
+    ASSERT_GE(second, 0);
+    TestSetPadAxis(second, SDL_CONTROLLER_AXIS_LEFTX, -32768);
+    Pump();
+    ASSERT_EQ(DI_OK, ReadPad(pJoyDevice[1], &st));
+    EXPECT_EQ(-1000, st.lX);
+    ASSERT_EQ(S_FALSE, ReadPad(pJoyDevice[0], &st));
+    EXPECT_EQ(1000, st.lX);
+}
+
+// Pads are found once: one plugged in after start-up gets no slot, and it does not step into a
+// place that comes free later (only a controller added after a pad went does).
+TEST_F(PadTest, PadPluggedInAfterStartUpIsNotSeen) {
+    int h0 = TestAttachGamepad();
+    ASSERT_GE(h0, 0);
+    InitBoth();
+    ASSERT_EQ(0, JoyWork[1]);
+    int late = TestAttachGamepad();
+    ASSERT_GE(late, 0);
+    Pump();
+    EXPECT_EQ(nullptr, pJoyDevice[1]);
+    TestSetPadAxis(late, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    DIJOYSTATE2 st;
+    ASSERT_GE(ReadPad(pJoyDevice[0], &st), 0);
+    EXPECT_EQ(0, st.lX);
+    TestDetachPad(h0);
+    Pump();
+    EXPECT_LT(ReadPad(pJoyDevice[0], &st), 0);
+}
+
+// A gone pad whose device the program has released is simply not there to take over; a
+// controller that cannot be opened takes over nothing.
+TEST_F(PadTest, ReleasedOrUnopenableDevicesTakeNothingOver) {
+    int h[2];
+    ASSERT_NO_FATAL_FAILURE(TwoGamepads(h));
+    TestDetachPad(h[0]);
+    TestDetachPad(h[1]);
+    pJoyDevice[0]->Release();
+    pJoyDevice[0] = nullptr;
+    Pump();
+    int cannotOpen = TestAttachSameModel(h[1]);
+    ASSERT_GE(cannotOpen, 0);
+    TestSetPadOpenFails(cannotOpen, true);
+    Pump();
+    DIJOYSTATE2 st;
+    EXPECT_LT(ReadPad(pJoyDevice[1], &st), 0);
+    int back = TestAttachSameModel(h[1]);
+    ASSERT_GE(back, 0);
+    TestSetPadAxis(back, SDL_CONTROLLER_AXIS_LEFTY, 32767);
+    Pump();
+    ASSERT_EQ(DI_OK, ReadPad(pJoyDevice[1], &st));
+    EXPECT_EQ(1000, st.lY);
+}
+
+// The rule itself, with what virtual joysticks cannot carry: device paths and serials.
+TEST(PadTakeOverRule, SameModelThenSerialThenPathThenFirst) {
+    const std::string A = "03000000de280000ff11000001000000";
+    const std::string B = "030000005e0400008e02000010010000";
+    struct {
+        const char* what;
+        std::vector<std::string> gone;
+        std::string added;
+        int expect;
+    } cases[] = {
+        {"first of the model", {A + "||", A + "||"}, A + "||", 0},
+        {"only the same model", {B + "||", A + "||"}, A + "||", 1},
+        {"no such model gone", {B + "||"}, A + "||", -1},
+        {"nothing gone", {}, A + "||", -1},
+        {"same path", {A + "|/dev/input/event5|", A + "|/dev/input/event7|"}, A + "|/dev/input/event7|", 1},
+        {"same serial", {A + "||S1", A + "||S2"}, A + "|/dev/input/event9|S2", 1},
+        {"serial before path", {A + "|/dev/input/event7|S1", A + "|/dev/input/event3|S2"}, A + "|/dev/input/event7|S2", 1},
+        {"other unit of the model", {A + "|/dev/input/event5|S1"}, A + "|/dev/input/event6|S9", 0},
+        {"a serial of another model", {B + "||S1", A + "||"}, A + "||S1", 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.expect, TestPickTakeOver(c.gone, c.added)) << c.what;
 }
 
 }  // namespace

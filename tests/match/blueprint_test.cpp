@@ -27,6 +27,16 @@ std::string Record(int index, const std::string& kind, const std::string& ax, co
 
 std::string Header(int count) { return "PartsNum=" + std::to_string(count) + "\nslots\n"; }
 
+// The same text with a carriage return before every line feed.
+std::string Crlf(const std::string& lf) {
+    std::string out;
+    for (char c : lf) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
 std::string ThreeSlots(const int* order) {
     std::string s = Header(3);
     const char* kinds[3] = {"0", "1", "2"};
@@ -110,19 +120,11 @@ TEST_F(Blueprint, NumbersReadLikeTheStandardConversions) {
 
 TEST_F(Blueprint, CarriageReturnsBeforeLineFeedsReadTheSame) {
     const int inOrder[3] = {0, 1, 2};
-    std::string lf = ThreeSlots(inOrder), crlf;
-    for (char c : lf) {
-        if (c == '\n') crlf += '\r';
-        crlf += c;
-    }
+    const std::string lf = ThreeSlots(inOrder), crlf = Crlf(lf);
     // A longest allowed line ending in CR LF is still accepted.
     std::string longest = Header(1) + Record(0, "1", "0", "0", "0", "0", "0", "0");
     longest.replace(longest.find("slots"), 5, std::string(254, 's'));
-    std::string longestCrlf;
-    for (char c : longest) {
-        if (c == '\n') longestCrlf += '\r';
-        longestCrlf += c;
-    }
+    const std::string longestCrlf = Crlf(longest);
     WriteFile(ScratchDir::Object("lf.txt"), lf);
     WriteFile(ScratchDir::Object("crlf.txt"), crlf);
     WriteFile(ScratchDir::Object("long.txt"), longestCrlf);
@@ -131,6 +133,37 @@ TEST_F(Blueprint, CarriageReturnsBeforeLineFeedsReadTheSame) {
     EXPECT_EQ(OpenObject(".\\Data\\Object\\crlf.txt", b.get()), 1);
     EXPECT_TRUE(SameBytes(*a, *b));
     EXPECT_EQ(OpenObject(".\\Data\\Object\\long.txt", c.get()), 1);
+}
+
+// The separator after the last record is never read: a file may end right after the last z line
+// and reads like the same file with its separator.
+TEST_F(Blueprint, LastRecordMayEndTheFile) {
+    const int inOrder[3] = {0, 1, 2}, shuffled[3] = {2, 0, 1};
+    const std::string sep = "--------\n";
+    struct Case {
+        const char* what;
+        std::string full;  // the file with the separator after its last record
+        std::string tail;  // what the file without it lacks
+    } cases[] = {
+        {"with the separator", ThreeSlots(inOrder), ""},
+        {"without the separator", ThreeSlots(inOrder), sep},
+        {"without the separator or the last line feed", ThreeSlots(inOrder), "\n" + sep},
+        {"records out of order, without the separator", ThreeSlots(shuffled), sep},
+        {"CR LF, without the separator", Crlf(ThreeSlots(inOrder)), Crlf(sep)},
+        {"CR LF, without the separator or the last line end", Crlf(ThreeSlots(inOrder)), Crlf("\n" + sep)},
+        {"one record, without the separator", Header(1) + Record(0, "2", "0", "90", "0", "1", "0", "-4"), sep},
+    };
+    for (const Case& c : cases) {
+        ASSERT_GE(c.full.size(), c.tail.size());
+        ASSERT_EQ(c.full.compare(c.full.size() - c.tail.size(), c.tail.size(), c.tail), 0) << c.what;
+        WriteFile(ScratchDir::Object("full.txt"), c.full);
+        WriteFile(ScratchDir::Object("end.txt"), c.full.substr(0, c.full.size() - c.tail.size()));
+        auto expected = Blank(), o = Blank();
+        ASSERT_EQ(OpenObject(".\\Data\\Object\\full.txt", expected.get()), 1) << c.what;
+        EXPECT_NE(expected->PartsNum, 0) << c.what;
+        EXPECT_EQ(OpenObject(".\\Data\\Object\\end.txt", o.get()), 1) << c.what;
+        EXPECT_TRUE(SameBytes(*o, *expected)) << c.what;
+    }
 }
 
 TEST_F(Blueprint, EmptyBlueprintIsCompleteAtOnce) {
@@ -163,6 +196,7 @@ TEST_F(Blueprint, BrokenFilesAreRejectedLikeMissingOnes) {
         {"kind -1", Header(1) + Record(0, "-1", "0", "0", "0", "0", "0", "0")},
         {"repeated index", Header(2) + good0 + Record(0, "1", "0", "0", "0", "0", "0", "0")},
         {"one record missing", Header(2) + good0},
+        {"separator missing between two records", Header(2) + good0.substr(0, good0.size() - 9) + good1},
         {"record cut short", shortByOne},
         {"header shorter than 10 characters", "Num=1\nslots\n" + good0},
         {"index line shorter than 10 characters", Header(1) + "No=0\n0\n0\n0\n0\n0\n0\n0\n-\n"},

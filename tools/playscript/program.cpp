@@ -7,6 +7,7 @@
 #include "compat/testing/capture.h"
 #include "compat/testing/testing.h"
 #include "frontend/frontend.h"
+#include "match/match.h"
 #include "scene/scene.h"
 
 namespace {
@@ -93,10 +94,13 @@ int RunProgramScript(const PlayScript& Script, const std::function<void(const st
     g_run = &run;
     TestResetWindowLayer();
     TestReleaseAllKeys();
+    // The seed fixes both generators' seeds: the title seeds from the clock, every match from the seed.
     TestSetClock((DWORD)Script.Options.Seed);
+    MatchSeedForTesting(Script.Options.Seed);
     TestSetIdleHook(IdleTurn);
     int code = WinMain(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_SHOWDEFAULT);
     TestSetIdleHook(nullptr);
+    MatchSeedFromClock();
     FlushDue(run);
     g_run = nullptr;
     TestReleaseAllKeys();

@@ -19,7 +19,8 @@
 //   every N                print a state line after every N-th frame
 //   program                run the whole program from WinMain instead of a bare match: a frame is one
 //                          idle turn of its scene loop (one scene step, 16 ms of clock), the seed is
-//                          the clock's start, captures need no "draw", pads are not scripted
+//                          the clock's start (the title's seed) and every match's seed, captures
+//                          need no "draw", pads are not scripted
 //   close F                close the window after frame F (program runs)
 //
 // Key names: a letter A-Z, Tab, Enter, Esc, Ctrl, Up, Down, Left, Right, Space, or a number (virtual key).

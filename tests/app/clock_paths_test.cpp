@@ -1,0 +1,209 @@
+// The millisecond clock against the system's uptime, and game paths found beside the program when the
+// working directory does not hold them (in-process and by starting the built program elsewhere).
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "compat/testing/testing.h"
+#include "compat/win/internal.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The system's uptime in milliseconds, cut to 32 bits (/proc/uptime counts in steps of 10 ms).
+DWORD UptimeMs() {
+    std::ifstream in("/proc/uptime");
+    double seconds = -1.0;
+    in >> seconds;
+    EXPECT_GE(seconds, 0.0);
+    return (DWORD)(uint64_t)(seconds * 1000.0 + 0.5);
+}
+
+TEST(Clock, UninjectedReadingsAreMillisecondsSinceTheSystemStarted) {
+    TestSetClock(5);
+    TestUseRealClock();
+    const DWORD before = UptimeMs();
+    const DWORD first = timeGetTime();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    const DWORD second = timeGetTime();
+    const DWORD after = UptimeMs();
+    // Differences as 32-bit values, so the checks hold across the clock's wrap as well.
+    const int32_t span = (int32_t)(after - before);
+    ASSERT_GE(span, 30);
+    for (DWORD reading : {first, second}) {
+        const int32_t sinceBefore = (int32_t)(reading - before);
+        EXPECT_GE(sinceBefore, -10) << reading << " uptime " << before;
+        EXPECT_LE(sinceBefore, span + 10) << reading << " uptime " << before << ".." << after;
+    }
+    EXPECT_GE((int32_t)(second - first), 30);
+    EXPECT_LE((int32_t)(second - first), span + 20);
+}
+
+// A scratch folder removed again with everything in it.
+struct ScratchFolder {
+    std::string path;
+    ScratchFolder() {
+        char tmpl[] = "/tmp/brickmoor_folder_XXXXXX";
+        if (mkdtemp(tmpl)) path = tmpl;
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        if (!path.empty()) fs::remove_all(path, ec);
+    }
+};
+
+void Touch(const std::string& file) {
+    fs::create_directories(fs::path(file).parent_path());
+    std::ofstream(file) << "x";
+}
+
+// Runs with the working directory and the program's folder set to scratch folders of their own.
+class ProgramFolderPaths : public ::testing::Test {
+protected:
+    ScratchFolder cwd, program;
+    std::string oldCwd;
+    void SetUp() override {
+        ASSERT_FALSE(cwd.path.empty());
+        ASSERT_FALSE(program.path.empty());
+        oldCwd = fs::current_path().string();
+        fs::current_path(cwd.path);
+        TestSetProgramFolder(program.path.c_str());
+    }
+    void TearDown() override {
+        TestSetProgramFolder(nullptr);
+        fs::current_path(oldCwd);
+    }
+};
+
+TEST_F(ProgramFolderPaths, TheWorkingDirectoryFirstThenBesideTheProgram) {
+    const std::string p = program.path + "/";
+    Touch(p + "Data/Texture/ステータス.bmp");
+    Touch(p + "Data/Sound/puni.wav");
+    Touch("Data/Sound/puni.wav");
+    Touch(p + "Data/Xfile/only_beside.x");
+    Touch("Data/XFILE/Both.X");
+    Touch(p + "Data/Xfile/both.x");
+    struct Case {
+        const char* gamePath;
+        std::string expected;
+    } cases[] = {
+        {".\\Data\\Texture\\ステータス.bmp", p + "Data/Texture/ステータス.bmp"},
+        {".\\DATA\\texture\\ステータス.BMP", p + "Data/Texture/ステータス.bmp"},  // case ignored there too
+        {".\\Data\\Xfile\\only_beside.x", p + "Data/Xfile/only_beside.x"},
+        {".\\Data\\Sound\\puni.wav", "Data/Sound/puni.wav"},                      // the working directory's own
+        {".\\Data\\Xfile\\both.x", "Data/XFILE/Both.X"},                          // matched by case, still first
+        {".\\Data\\none.x", "Data/none.x"},                                       // missing everywhere
+        {"/nowhere/Data/Sound/puni.wav", "/nowhere/Data/Sound/puni.wav"},         // an absolute path stays
+    };
+    for (const Case& c : cases) EXPECT_EQ(ResolveGamePath(c.gamePath), c.expected) << c.gamePath;
+}
+
+#ifdef BRICKMOOR_PROGRAM
+// Whether the file holds a byte other than zero from offset *from on; *from moves to its end.
+bool NonZeroFrom(const std::string& file, size_t* from) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    in.seekg((std::streamoff)*from);
+    char buf[4096];
+    bool found = false;
+    while (in.read(buf, sizeof(buf)) || in.gcount() > 0) {
+        for (std::streamsize i = 0; i < in.gcount(); i++) found = found || buf[i] != 0;
+        *from += (size_t)in.gcount();
+    }
+    return found;
+}
+
+// The built program started from an empty folder finds its data beside itself: no error box, and the
+// title is reached (its music is the first sound the program plays; SDL's disk driver records it).
+// SIGTERM reaches the program as a window close, so it then ends through its normal shutdown.
+TEST(ProgramStartedElsewhere, ReachesTheTitleWithoutAnErrorBoxAndEndsCleanly) {
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    ASSERT_TRUE(fs::exists(fs::path(BRICKMOOR_PROGRAM).parent_path() / "Data"));
+    const std::string sound = folder.path + "/sound.raw", errors = folder.path + "/stderr.txt";
+
+    std::vector<std::string> env;
+    for (char** e = environ; *e; e++) {
+        const std::string var = *e;
+        const std::string name = var.substr(0, var.find('='));
+        // No display: an error box could never wait for a click.
+        if (name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name.rfind("SDL_", 0) == 0) continue;
+        env.push_back(var);
+    }
+    env.push_back("SDL_VIDEODRIVER=offscreen");
+    env.push_back("SDL_AUDIODRIVER=disk");
+    env.push_back("SDL_DISKAUDIOFILE=" + sound);
+    std::vector<char*> envp;
+    for (std::string& v : env) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    std::string program = BRICKMOOR_PROGRAM;
+    char* argv[] = {program.data(), nullptr};
+
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int out = open("/dev/null", O_WRONLY);
+        if (chdir(folder.path.c_str()) != 0 || err < 0 || out < 0) _exit(126);
+        dup2(err, 2);
+        dup2(out, 1);
+        execve(argv[0], argv, envp.data());
+        _exit(127);
+    }
+
+    // Wait for the title's music, or for the program to end by itself (it must not).
+    bool title = false, ended = false;
+    int status = 0;
+    size_t read = 0;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(3);  // only against a hang
+    while (!title && !ended && std::chrono::steady_clock::now() < limit) {
+        ended = waitpid(pid, &status, WNOHANG) == pid;
+        title = NonZeroFrom(sound, &read);
+        if (!title && !ended) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(title) << "the title's music never played";
+    EXPECT_FALSE(ended) << "the program ended by itself";
+    if (!ended) {
+        kill(pid, SIGTERM);
+        const auto stop = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!(ended = waitpid(pid, &status, WNOHANG) == pid) && std::chrono::steady_clock::now() < stop)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        EXPECT_TRUE(ended) << "the program did not end on SIGTERM";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+
+    std::stringstream text;
+    text << std::ifstream(errors).rdbuf();
+    // Message boxes are also written to standard error as "caption: text".
+    for (const char* caption : {"error: ", "ERROR: ", "エラー: ", "Frame: "})
+        EXPECT_EQ(text.str().find(caption), std::string::npos) << text.str();
+    // Nothing was written into the folder it was started from but what the test asked for.
+    for (const auto& entry : fs::directory_iterator(folder.path)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "sound.raw" || name == "stderr.txt") << name;
+    }
+}
+#endif
+
+}  // namespace
