@@ -8,6 +8,7 @@
 #include "compat/testing/pad_testing.h"
 #include "compat/testing/sound_testing.h"
 #include "compat/testing/testing.h"
+#include "compat/win/internal.h"
 #include "frontend/frontend.h"
 #include "match/match.h"
 #include "platform/directx9.h"
@@ -109,6 +110,7 @@ void ResetGameGlobals() {
     Zero(View1p);
     SaveVolume = SavePan = 0;
     PadNo = UsedPadNo = NowPadNo = 0;
+    PadButtons[0] = PadButtons[1] = 0;
     SFlag = 0;
 
     // Match state and world arrays.
@@ -174,6 +176,7 @@ void ResetProcessState() {
     TestSetIdleHook(nullptr);
     TestReleaseAllKeys();
     TestUseRealClock();
+    TestSetProgramFolder(nullptr);
     TestClearMessageBoxes();
     TestClearDeviceRefusals();
     TestFailDirect3DCreate(false);

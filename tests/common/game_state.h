@@ -7,6 +7,6 @@
 void ResetGameGlobals();
 
 // ResetGameGlobals, then the stand-in's test controls back to their defaults: no keys held, the real
-// clock, no idle hook, no refused devices, sound output present, no pads, no captured message boxes
-// and a fresh window layer. Runs before every test of every program (see test_main.cpp).
+// clock and program folder, no idle hook, no refused devices, sound output present, no pads, no
+// captured message boxes and a fresh window layer. Runs before every test of every program.
 void ResetProcessState();
