@@ -94,12 +94,19 @@ bool CDirectX9::InitD3DGraphics(HWND hWnd) {
     return true;
 }
 
+// Each pointer is cleared once its object is released, so a second call (a later shutdown in the
+// same process) releases nothing twice and the holder reads as empty again.
 void CDirectX9::Release() {
     if (lpD3DDevice != nullptr) lpD3DDevice->Release();
+    lpD3DDevice = nullptr;
     if (lpD3D != nullptr) lpD3D->Release();
+    lpD3D = nullptr;
     if (lpBackBuffer != nullptr) lpBackBuffer->Release();
+    lpBackBuffer = nullptr;
     if (lpSprite != nullptr) lpSprite->Release();
+    lpSprite = nullptr;
     if (lpFont != nullptr) lpFont->Release();
+    lpFont = nullptr;
 }
 
 void SetViewPort(D3DVIEWPORT9 View, int X, int Y, int W, int H) {

@@ -19,7 +19,8 @@ public:
     CDirectX9();
     // Creates the device and its companions; false after a message box when that is impossible.
     bool InitD3DGraphics(HWND hWnd);
-    // Releases every object held (device, Direct3D object, back buffer, sprite, font). Runs once, at shutdown.
+    // Releases every object held (device, Direct3D object, back buffer, sprite, font) and clears the
+    // pointers, leaving the holder empty.
     void Release();
 };
 

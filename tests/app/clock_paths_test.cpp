@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/scratch_folder.h"
 #include "compat/testing/testing.h"
 #include "compat/win/internal.h"
 
@@ -56,19 +57,6 @@ TEST(Clock, UninjectedReadingsAreMillisecondsSinceTheSystemStarted) {
     EXPECT_LE((int32_t)(second - first), span + 20);
 }
 
-// A scratch folder removed again with everything in it.
-struct ScratchFolder {
-    std::string path;
-    ScratchFolder() {
-        char tmpl[] = "/tmp/brickmoor_folder_XXXXXX";
-        if (mkdtemp(tmpl)) path = tmpl;
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
-    }
-};
-
 void Touch(const std::string& file) {
     fs::create_directories(fs::path(file).parent_path());
     std::ofstream(file) << "x";
@@ -77,14 +65,14 @@ void Touch(const std::string& file) {
 // Runs with the working directory and the program's folder set to scratch folders of their own.
 class ProgramFolderPaths : public ::testing::Test {
 protected:
-    ScratchFolder cwd, program;
+    ScratchFolder cwd{"cwd"}, program{"program"};
     std::string oldCwd;
     void SetUp() override {
-        ASSERT_FALSE(cwd.path.empty());
-        ASSERT_FALSE(program.path.empty());
+        ASSERT_FALSE(cwd.Path().empty());
+        ASSERT_FALSE(program.Path().empty());
         oldCwd = fs::current_path().string();
-        fs::current_path(cwd.path);
-        TestSetProgramFolder(program.path.c_str());
+        fs::current_path(cwd.Path());
+        TestSetProgramFolder(program.Path().c_str());
     }
     void TearDown() override {
         TestSetProgramFolder(nullptr);
@@ -93,7 +81,7 @@ protected:
 };
 
 TEST_F(ProgramFolderPaths, TheWorkingDirectoryFirstThenBesideTheProgram) {
-    const std::string p = program.path + "/";
+    const std::string p = program.Path() + "/";
     Touch(p + "Data/Texture/ステータス.bmp");
     Touch(p + "Data/Sound/puni.wav");
     Touch("Data/Sound/puni.wav");
@@ -134,10 +122,10 @@ bool NonZeroFrom(const std::string& file, size_t* from) {
 // title is reached (its music is the first sound the program plays; SDL's disk driver records it).
 // SIGTERM reaches the program as a window close, so it then ends through its normal shutdown.
 TEST(ProgramStartedElsewhere, ReachesTheTitleWithoutAnErrorBoxAndEndsCleanly) {
-    ScratchFolder folder;
-    ASSERT_FALSE(folder.path.empty());
+    ScratchFolder folder("run");
+    ASSERT_FALSE(folder.Path().empty());
     ASSERT_TRUE(fs::exists(fs::path(BRICKMOOR_PROGRAM).parent_path() / "Data"));
-    const std::string sound = folder.path + "/sound.raw", errors = folder.path + "/stderr.txt";
+    const std::string sound = folder.Path() + "/sound.raw", errors = folder.Path() + "/stderr.txt";
 
     std::vector<std::string> env;
     for (char** e = environ; *e; e++) {
@@ -161,7 +149,7 @@ TEST(ProgramStartedElsewhere, ReachesTheTitleWithoutAnErrorBoxAndEndsCleanly) {
     if (pid == 0) {
         int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int out = open("/dev/null", O_WRONLY);
-        if (chdir(folder.path.c_str()) != 0 || err < 0 || out < 0) _exit(126);
+        if (chdir(folder.Path().c_str()) != 0 || err < 0 || out < 0) _exit(126);
         dup2(err, 2);
         dup2(out, 1);
         execve(argv[0], argv, envp.data());
@@ -199,7 +187,7 @@ TEST(ProgramStartedElsewhere, ReachesTheTitleWithoutAnErrorBoxAndEndsCleanly) {
     for (const char* caption : {"error: ", "ERROR: ", "エラー: ", "Frame: "})
         EXPECT_EQ(text.str().find(caption), std::string::npos) << text.str();
     // Nothing was written into the folder it was started from but what the test asked for.
-    for (const auto& entry : fs::directory_iterator(folder.path)) {
+    for (const auto& entry : fs::directory_iterator(folder.Path())) {
         const std::string name = entry.path().filename().string();
         EXPECT_TRUE(name == "sound.raw" || name == "stderr.txt") << name;
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/game.h"
+#include "common/scratch_folder.h"
 #include "compat/testing/testing.h"
 #include "compat/win/internal.h"
 
@@ -162,14 +163,9 @@ TEST(GlobalState, StartValues) {
 }
 
 TEST(Paths, BackslashesAndCaseInsensitiveComponents) {
-    char tmpl[] = "/tmp/brickmoor_paths_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    std::string root = tmpl;
-    ASSERT_EQ(mkdir((root + "/Data").c_str(), 0755), 0);
-    ASSERT_EQ(mkdir((root + "/Data/Texture").c_str(), 0755), 0);
-    FILE* f = fopen((root + "/Data/Texture/ステータス.bmp").c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    fclose(f);
+    ScratchFolder scratch("paths");
+    const std::string root = scratch.Path();
+    ASSERT_NE(scratch.Write("Data/Texture/ステータス.bmp", ""), "");
     EXPECT_EQ(ResolveGamePath((root + "\\Data\\Texture\\ステータス.bmp").c_str()), root + "/Data/Texture/ステータス.bmp");
     EXPECT_EQ(ResolveGamePath((root + "\\data\\TEXTURE\\ステータス.BMP").c_str()), root + "/Data/Texture/ステータス.bmp");
     EXPECT_EQ(ResolveGamePath(".\\Data\\none.x"), "Data/none.x");

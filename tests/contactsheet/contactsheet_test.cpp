@@ -13,6 +13,7 @@
 #include <stb_image.h>
 #include <unistd.h>
 
+#include "common/scratch_folder.h"
 #include "d3d/device_fixture.h"
 #include "tools/contactsheet/contactsheet.h"
 
@@ -37,16 +38,8 @@ long DrawnPixels(const std::string& png) {
 
 class ContactSheetTest : public DeviceTest {
 protected:
-    std::string dir;
-    void SetUp() override {
-        DeviceTest::SetUp();
-        dir = (std::filesystem::temp_directory_path() / ("contactsheet_" + std::to_string(::getpid()))).string();
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override {
-        std::filesystem::remove_all(dir);
-        DeviceTest::TearDown();
-    }
+    ScratchFolder scratch{"contactsheet"};
+    const std::string dir = scratch.Path();
 };
 
 TEST_F(ContactSheetTest, MeshAndPoseRendersShowTheSubjectFramed) {

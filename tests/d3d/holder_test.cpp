@@ -103,6 +103,26 @@ TEST_F(HolderTest, InitSetsTheFixedStateAndReleaseFreesEverything) {
     EXPECT_EQ(TestLiveD3DObjects(), 0);
 }
 
+TEST_F(HolderTest, ReleaseEmptiesTheHolderSoALaterRunStartsFromNothing) {
+    // Two runs in one process: the second shutdown must not reach the first run's objects.
+    for (int run = 0; run < 2; run++) {
+        ASSERT_TRUE(dx.InitD3DGraphics(hwnd)) << "run " << run;
+        ASSERT_GT(TestLiveD3DObjects(), 0);
+        dx.Release();
+        EXPECT_EQ(dx.lpD3D, nullptr);
+        EXPECT_EQ(dx.lpD3DDevice, nullptr);
+        EXPECT_EQ(dx.lpBackBuffer, nullptr);
+        EXPECT_EQ(dx.lpSprite, nullptr);
+        EXPECT_EQ(dx.lpFont, nullptr);
+        EXPECT_EQ(TestLiveD3DObjects(), 0);
+    }
+    // A shutdown after a failed start-up finds the holder empty and releases nothing.
+    TestFailDirect3DCreate(true);
+    EXPECT_FALSE(dx.InitD3DGraphics(hwnd));
+    dx.Release();
+    EXPECT_EQ(TestLiveD3DObjects(), 0);
+}
+
 TEST_F(HolderTest, DeviceCreationFallsBackInOrder) {
     struct Case {
         bool refuseHardwareProcessing, refuseHal;

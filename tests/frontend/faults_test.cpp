@@ -2,7 +2,6 @@
 // a key held on the option screen's player row.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "common/scratch_folder.h"
 #include "compat/testing/capture.h"
 #include "compat/testing/testing.h"
 #include "frontend/frontend.h"
@@ -122,39 +122,14 @@ TEST(Faults, NoAudioOutputPlaysNormally) {
     EXPECT_EQ(CountStep(run2.steps, GameEnd), 1);
 }
 
-// A copy of the build's Data/ made of links, without the files named.
-std::string DataWithout(const std::set<std::string>& missing) {
-    char tmpl[] = "/tmp/brickmoor_front_XXXXXX";
-    std::string root = mkdtemp(tmpl);
-    char cwd[4096];
-    EXPECT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
-    mkdir((root + "/Data").c_str(), 0755);
-    const char* dirs[] = {"Object", "Sound", "Texture", "Xfile"};
-    for (const char* d : dirs) {
-        std::string from = std::string(cwd) + "/Data/" + d, to = root + "/Data/" + d;
-        mkdir(to.c_str(), 0755);
-        DIR* dir = opendir(from.c_str());
-        if (!dir) continue;
-        while (dirent* e = readdir(dir)) {
-            std::string name = e->d_name;
-            if (name == "." || name == ".." || missing.count(std::string(d) + "/" + name)) continue;
-            EXPECT_EQ(symlink((from + "/" + name).c_str(), (to + "/" + name).c_str()), 0);
-        }
-        closedir(dir);
-    }
-    return root;
-}
-
 // A missing logo word: its message, then the program ends at the next turn without a crash.
 TEST(Faults, AMissingLogoFileGivesItsMessageAndEndsTheProgram) {
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
-    std::string root = DataWithout({"Object/Config.txt"});
-    ASSERT_EQ(chdir(root.c_str()), 0);
+    ScratchFolder scratch("front");
+    ASSERT_TRUE(scratch.CopyData({}, {"Object/Config.txt"}));
+    ASSERT_TRUE(scratch.Enter());
     TestClearMessageBoxes();
     ProgramRun run;
     RunProgram(run);
-    ASSERT_EQ(chdir(cwd), 0);
     ASSERT_EQ(TestMessageBoxes().size(), 1u);
     EXPECT_EQ(TestMessageBoxes()[0].text, "オブジェクトが正常に読み込めませんでした。");
     EXPECT_EQ(run.exitCode, 0);
@@ -166,13 +141,12 @@ TEST(Faults, AMissingLogoFileGivesItsMessageAndEndsTheProgram) {
 
 // Missing sounds, pictures, meshes and models: the screens go on with what they have.
 TEST(Faults, MissingSoundsPicturesMeshesAndModelsDoNotStopThePlayer) {
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
-    std::string root = DataWithout({"Sound/loop_18.wav", "Sound/b_002.wav", "Sound/notennki2.wav",
+    ScratchFolder scratch("front");
+    ASSERT_TRUE(scratch.CopyData({}, {"Sound/loop_18.wav", "Sound/b_002.wav", "Sound/notennki2.wav",
                                     "Sound/synth-sweep2.wav", "Texture/Config.bmp", "Texture/Option2.bmp",
                                     "Xfile/SIKAKUSUI_GREEN_BIG.x", "Xfile/Field2.x",
-                                    "Xfile/Chara0Skin0.003_070222.x"});
-    ASSERT_EQ(chdir(root.c_str()), 0);
+                                    "Xfile/Chara0Skin0.003_070222.x"}));
+    ASSERT_TRUE(scratch.Enter());
     TestClearMessageBoxes();
     ProgramRun run;
     int optionFrames = 0, configFrames = 0, visits = 0;
@@ -189,7 +163,6 @@ TEST(Faults, MissingSoundsPicturesMeshesAndModelsDoNotStopThePlayer) {
         }
     };
     RunProgram(run);
-    ASSERT_EQ(chdir(cwd), 0);
     // Config confirmed, then closed on the option screen: only the mesh files announce themselves.
     EXPECT_EQ(visits, 2);
     EXPECT_GE(configFrames, 30);

@@ -9,16 +9,15 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/scratch_folder.h"
 #include "compat/testing/testing.h"
 #include "frontend/frontend.h"
 
 namespace {
 
-// Writes a blueprint of `entries` boxes under Data/Object/ (announcing `announced` entries) and returns
-// its file name; the slots stand on a row along x.
+// Writes a blueprint of `entries` boxes under Data/Object/ of the working folder (announcing `announced`
+// entries) and returns its file name; the slots stand on a row along x.
 std::string WriteWord(const std::string& name, int announced, int entries) {
-    mkdir("Data", 0755);
-    mkdir("Data/Object", 0755);
     std::string file = "front_test_" + name + "_" + std::to_string(getpid()) + ".txt";
     FILE* f = std::fopen(("Data/Object/" + file).c_str(), "w");
     std::fprintf(f, "PartsNum:%d\n----\n", announced);
@@ -28,20 +27,19 @@ std::string WriteWord(const std::string& name, int announced, int entries) {
     return file;
 }
 
+// Runs in a scratch working folder of its own: the words it writes never go near the game's Data.
 class LogoTest : public ::testing::Test {
 protected:
-    std::vector<std::string> files;
+    ScratchFolder scratch{"logo"};
     std::string Word(const std::string& name, int announced, int entries) {
-        files.push_back(WriteWord(name, announced, entries));
-        return files.back();
+        return WriteWord(name, announced, entries);
     }
     void SetUp() override {
+        ASSERT_TRUE(scratch.MakeFolders("Data/Object"));
+        ASSERT_TRUE(scratch.Enter());
         TitleFlag = 0;
         SoundCnt = 0;
         srand(7);
-    }
-    void TearDown() override {
-        for (const std::string& f : files) std::remove(("Data/Object/" + f).c_str());
     }
 };
 

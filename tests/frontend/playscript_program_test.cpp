@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/scratch_folder.h"
 #include "tools/playscript/program.h"
 
 namespace {
@@ -85,9 +86,9 @@ std::string ReadFile(const std::string& file) {
 // The script's seed fixes the whole run: the same script gives the same state lines and the same
 // match frame run after run, and another seed lays the match out differently.
 TEST(PlayScriptProgram, TheSeedFixesTheFramesAndStateLinesRunAfterRun) {
-    char tmpl[] = "/tmp/brickmoor_program_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const std::string dir = tmpl;
+    ScratchFolder scratch("program");
+    const std::string dir = scratch.Path();
+    ASSERT_FALSE(dir.empty());
     struct Run {
         std::string lines;
         std::string frame;  // the PNG's bytes
@@ -103,11 +104,9 @@ TEST(PlayScriptProgram, TheSeedFixesTheFramesAndStateLinesRunAfterRun) {
         r.lines = RunTool(script);
         r.frame = ReadFile(frame);
         std::remove(frame.c_str());
-        std::remove(script.c_str());
         return r;
     };
     const Run first = run(5), again = run(5), other = run(6);
-    rmdir(dir.c_str());
 
     EXPECT_EQ(first.lines.rfind("turn 40 scene OptionMain ", 0), 0u) << first.lines;
     EXPECT_NE(first.lines.find("\nturn 125 scene GameMain mode 0 "), std::string::npos) << first.lines;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/scratch_folder.h"
 #include "compat/testing/testing.h"
 #include "platform/directx9.h"
 #include "platform/model.h"
@@ -82,15 +83,10 @@ TEST_F(Assets, RarePartsUseTheRedMeshOfTheirOwnKind) {
 }
 
 TEST_F(Assets, MissingMeshGivesItsMessageOnceAndTheRestLoads) {
-    // A copy of the data folder without one mesh, made of links to the generated files.
-    char cwd[PATH_MAX];
-    ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
-    char tmpl[] = "/tmp/brickmoor_assets_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    std::string dir = tmpl;
-    std::string cmd = "cp -rs '" + std::string(cwd) + "/Data' '" + dir + "/Data' && rm '" + dir + "/Data/Xfile/BOX_RED.x'";
-    ASSERT_EQ(system(cmd.c_str()), 0);
-    ASSERT_EQ(chdir(dir.c_str()), 0);
+    // A copy of the data folder without one mesh; the rest are links to the generated files.
+    ScratchFolder scratch("assets");
+    ASSERT_TRUE(scratch.CopyData({}, {"Xfile/BOX_RED.x"}));
+    ASSERT_TRUE(scratch.Enter());
     LoadThings();
     EXPECT_EQ(parts_skill_x[0].lpMesh, nullptr);
     EXPECT_NE(parts_skill_x[1].lpMesh, nullptr);
@@ -99,8 +95,6 @@ TEST_F(Assets, MissingMeshGivesItsMessageOnceAndTheRestLoads) {
     EXPECT_EQ(TestMessageBoxes()[0].text, "メッシュが正常に読み込めませんでした。");
     ReleaseThings();
     ExpectAllReleased();
-    ASSERT_EQ(chdir(cwd), 0);
-    EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
 }
 
 TEST_F(Assets, ReleaseWithoutALoadIsHarmless) {

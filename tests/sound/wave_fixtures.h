@@ -1,10 +1,12 @@
-// Wave files built in memory and written beside the tests, so each case states exactly its bytes.
+// Wave files built in memory and written to a scratch folder, so each case states exactly its bytes.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "common/scratch_folder.h"
 
 namespace wavefix {
 
@@ -38,15 +40,11 @@ inline std::string Ramp(size_t n, int first = 1) {
     for (size_t i = 0; i < n; i++) s[i] = char((first + int(i)) & 0xFF);
     return s;
 }
-// Writes bytes to a file named after the running test; returns its name.
+// Writes bytes to a file named after the running test in a scratch folder the program removes when it
+// ends; returns its path.
 inline std::string Write(const std::string& name, const std::string& bytes) {
-    std::string path = "wavetest_" + name + ".wav";
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f) {
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
-    return path;
+    static ScratchFolder folder("wave");
+    return folder.Write("wavetest_" + name + ".wav", bytes);
 }
 
 }  // namespace wavefix

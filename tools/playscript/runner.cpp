@@ -26,7 +26,8 @@ bool DeviceReady = false;
 int32_t FrameNo = 0;
 
 bool OpenDevice() {
-    if (DeviceReady) return true;
+    // Kept for the process, unless the holder was released since (a test starting afresh).
+    if (DeviceReady && CDirectX9::_CDirectX9_.lpD3DDevice != nullptr) return true;
     HINSTANCE inst = GetModuleHandleA(nullptr);
     WNDCLASSEXA wc;
     memset(&wc, 0, sizeof(wc));
