@@ -15,7 +15,7 @@
 #include "platform/mesh.h"
 #include "platform/pad.h"
 #include "platform/sound.h"
-#include "scene/assets.h"
+#include "assets/assets.h"
 #include "scene/scene.h"
 
 // Start-up's own globals: no header declares them, nothing outside start-up and shutdown reads them.
