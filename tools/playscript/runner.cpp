@@ -6,11 +6,9 @@
 
 #include "compat/sound/dsound.h"
 #include "compat/testing/testing.h"
-#include "control/control.h"
 #include "frontend/frontend.h"
 #include "match/match.h"
 #include "platform/directx9.h"
-#include "platform/model.h"
 #include "platform/sound.h"
 #include "assets/assets.h"
 #include "scene/scene.h"
@@ -116,14 +114,8 @@ void RunnerFrame() {
         if (RunnerAfterFrame) RunnerAfterFrame(FrameNo);
         return;
     }
-    for (int32_t s = 0; s < 2; s++) {
-        for (int32_t m = 0; m < 3; m++) {
-            _CHARA* c = &Chara[s][m];
-            c->MotionTime += c->MotionSpeed + 0.03f * c->DashFlag + 0.03f * c->TakeFlag;
-            if (CharaSkin[s][m]) CharaSkin[s][m]->Update(c->MotionTime);
-        }
-    }
-    UpDateProc();
+    // The match scene's own frame, less its gate and its drawing.
+    AdvanceMatchFrame();
     FrameNo++;
     if (RunnerAfterFrame) RunnerAfterFrame(FrameNo);
 }
