@@ -8,6 +8,7 @@
 #include "compat/testing/capture.h"
 #include "compat/testing/testing.h"
 #include "platform/directx9.h"
+#include "tools/playscript/holder_scope.h"
 
 namespace {
 
@@ -20,13 +21,12 @@ struct MeshVertex {  // XYZ | NORMAL | TEX1, as the meshes are
 void BM_SplitScreenFrame(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     CompatTestingEnable();
-    HWND hwnd = TestCreateWindow();
-    CDirectX9& dx = CDirectX9::_CDirectX9_;
-    if (!hwnd || !dx.InitD3DGraphics(hwnd)) {
+    HolderScope holder;
+    if (!holder.Open()) {
         state.SkipWithError("no device");
         return;
     }
-    IDirect3DDevice9* dev = dx.lpD3DDevice;
+    IDirect3DDevice9* dev = holder.Device();
 
     IDirect3DTexture9* tex = nullptr;
     dev->CreateTexture(64, 64, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &tex, nullptr);
@@ -85,8 +85,6 @@ void BM_SplitScreenFrame(benchmark::State& state) {
     for (uint32_t p : frame) drawn += (p & 0xFFFFFF) != 0x0000FF;
     state.counters["covered"] = frame.empty() ? 0.0 : (double)drawn / (double)frame.size();
     tex->Release();
-    dx.Release();
-    dx = CDirectX9();
 }
 BENCHMARK(BM_SplitScreenFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

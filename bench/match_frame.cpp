@@ -8,13 +8,14 @@
 #include "platform/directx9.h"
 #include "assets/assets.h"
 #include "scene/scene.h"
+#include "tools/playscript/holder_scope.h"
 
 static void BM_SplitScreenMatchFrame(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     CompatTestingEnable();
-    HWND hWnd = TestCreateWindow();
-    if (!CDirectX9::_CDirectX9_.InitD3DGraphics(hWnd)) {
+    HolderScope holder;
+    if (!holder.Open()) {
         state.SkipWithError("no device");
         return;
     }
@@ -31,7 +32,6 @@ static void BM_SplitScreenMatchFrame(benchmark::State& state) {
         GameMain();
     }
     ReleaseThings();
-    CDirectX9::_CDirectX9_.Release();
 }
 BENCHMARK(BM_SplitScreenMatchFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->Repetitions(3)->ReportAggregatesOnly(true);
 

@@ -181,11 +181,7 @@ static void DrawView(IDirect3DDevice9* dev, int32_t v) {
     DrawInformation();
 }
 
-void GameMain() {
-    const DWORD now = timeGetTime();
-    if ((DWORD)(now - (DWORD)PrevTime) < 16) return;
-    PrevTime = (int32_t)now;
-
+void AdvanceMatchFrame() {
     for (int32_t side = 0; side < 2; side++) {
         for (int32_t k = 0; k < 3; k++) {
             _CHARA* chara = &Chara[side][k];
@@ -195,6 +191,14 @@ void GameMain() {
     }
 
     UpDateProc();
+}
+
+void GameMain() {
+    const DWORD now = timeGetTime();
+    if ((DWORD)(now - (DWORD)PrevTime) < 16) return;
+    PrevTime = (int32_t)now;
+
+    AdvanceMatchFrame();
 
     IDirect3DDevice9* dev = SceneDevice();
     if (dev) {

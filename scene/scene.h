@@ -12,6 +12,11 @@ void GameInit();
 void GameMain();
 void GameEnd();
 
+// The world's part of one match frame, without drawing: the six animation clocks and models
+// advanced, then the match step. GameMain runs it once its frame gate passes; headless runs call it
+// for the same frame.
+void AdvanceMatchFrame();
+
 // Clock reading at the start of the last match frame; kept between matches.
 extern int32_t PrevTime;
 

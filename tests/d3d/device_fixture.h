@@ -12,6 +12,7 @@
 #include "compat/testing/capture.h"
 #include "compat/testing/testing.h"
 #include "platform/directx9.h"
+#include "tools/playscript/holder_scope.h"
 // After the platform headers, which define the calling-convention macros first.
 #include <GL/gl.h>
 
@@ -50,24 +51,19 @@ struct LitVertex {  // XYZ | NORMAL
 
 class DeviceTest : public ::testing::Test {
 protected:
+    HolderScope scope;
     HWND hwnd = nullptr;
     CDirectX9& holder = CDirectX9::_CDirectX9_;
     IDirect3DDevice9* dev = nullptr;
     ID3DXSprite* sprite = nullptr;
     std::vector<uint32_t> frame;
 
-    void MakeWindow() {
-        hwnd = TestCreateWindow();
-        ASSERT_NE(hwnd, nullptr);
-    }
-
     // The device as the game makes it: the holder's set-up with its fixed state.
     void SetUp() override {
         TestClearDeviceRefusals();
         TestFailDirect3DCreate(false);
-        MakeWindow();
-        holder = CDirectX9();
-        ASSERT_TRUE(holder.InitD3DGraphics(hwnd));
+        ASSERT_TRUE(scope.Open());
+        hwnd = scope.Window();
         dev = holder.lpD3DDevice;
         sprite = holder.lpSprite;
         EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
@@ -77,10 +73,8 @@ protected:
         if (dev) {
             EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR) << "a GL error was left behind";
         }
-        holder.Release();
-        holder = CDirectX9();
+        scope.Close();
         EXPECT_EQ(TestLiveD3DObjects(), 0);
-        TestResetWindowLayer();
     }
 
     void SetViewport(DWORD x, DWORD y, DWORD w, DWORD h) {

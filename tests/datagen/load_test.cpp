@@ -17,6 +17,7 @@
 #include "platform/mesh.h"
 #include "platform/model.h"
 #include "platform/sound.h"
+#include "tools/playscript/holder_scope.h"
 
 namespace {
 
@@ -69,22 +70,13 @@ int CountOf(const std::string& text, const std::string& what) {
 
 class GeneratedData : public ::testing::Test {
 protected:
-    HWND hwnd = nullptr;
-    CDirectX9& dx = CDirectX9::_CDirectX9_;
+    HolderScope holder;
 
     void SetUp() override {
-        TestResetWindowLayer();
         TestClearMessageBoxes();
-        dx = CDirectX9();
-        hwnd = TestCreateWindow();
-        ASSERT_NE(hwnd, nullptr);
-        ASSERT_TRUE(dx.InitD3DGraphics(hwnd));
+        ASSERT_TRUE(holder.Open());
     }
-    void TearDown() override {
-        dx.Release();
-        dx = CDirectX9();
-        TestResetWindowLayer();
-    }
+    void TearDown() override { holder.Close(); }
 
     // Positions of a loaded mesh's vertices.
     static std::vector<D3DXVECTOR3> Positions(ID3DXMesh* mesh) {

@@ -4,40 +4,27 @@
 
 #include <cstdlib>
 
-#include "app/winmain.h"
 #include "compat/testing/capture.h"
 #include "compat/testing/testing.h"
 #include "frontend/frontend.h"
 #include "scene/scene.h"
+#include "tools/playscript/driver.h"
 
 namespace front_test {
 
-namespace {
-ProgramRun* g_run = nullptr;
-
-void IdleTurn() {
-    ProgramRun& run = *g_run;
-    run.turn++;
-    TestAdvanceClock(16);
-    if (run.script) run.script(run);
-    if (run.turn > run.maxTurns && !run.timedOut) {
-        run.timedOut = true;
-        TestPostWindowClose();
-    }
-    if (run.steps.empty() || run.steps.back() != pp) run.steps.push_back(pp);
-}
-}  // namespace
-
 void RunProgram(ProgramRun& run) {
-    TestResetWindowLayer();
-    TestReleaseAllKeys();
-    TestSetClock(100000);
-    g_run = &run;
-    TestSetIdleHook(IdleTurn);
-    run.exitCode = WinMain(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_SHOWDEFAULT);
-    TestSetIdleHook(nullptr);
-    g_run = nullptr;
-    TestReleaseAllKeys();
+    WinMainDriver driver;
+    driver.Turn = run.turn;
+    driver.BeforeStep = [&run](WinMainDriver& d) {
+        run.turn = d.Turn;
+        if (run.script) run.script(run);
+        if (run.turn > run.maxTurns && !run.timedOut) {
+            run.timedOut = true;
+            d.Close();
+        }
+        if (run.steps.empty() || run.steps.back() != pp) run.steps.push_back(pp);
+    };
+    run.exitCode = RunWinMain(driver);
 }
 
 void Tap::Press(ProgramRun& run, int key) {

@@ -42,8 +42,8 @@ struct OptionStart {
     void Step(ProgramRun& run);
 };
 
-// Runs WinMain once with an injected clock (16 ms per idle turn, so every match step passes its
-// frame gate) and returns when it does.
+// Runs WinMain once through the headless program driver (tools/playscript/driver.h): an injected
+// clock, 16 ms per idle turn, so every match step passes its frame gate; returns when WinMain does.
 void RunProgram(ProgramRun& run);
 
 // How many times a step occurs in a folded step list.

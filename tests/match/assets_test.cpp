@@ -11,21 +11,19 @@
 #include "platform/directx9.h"
 #include "platform/model.h"
 #include "assets/assets.h"
+#include "tools/playscript/holder_scope.h"
 
 namespace {
 
 class Assets : public ::testing::Test {
 protected:
+    HolderScope holder;
+
     void SetUp() override {
         TestClearMessageBoxes();
-        HWND hWnd = TestCreateWindow();
-        ASSERT_TRUE(CDirectX9::_CDirectX9_.InitD3DGraphics(hWnd));
+        ASSERT_TRUE(holder.Open());
     }
-    void TearDown() override {
-        CDirectX9::_CDirectX9_.Release();
-        CDirectX9::_CDirectX9_ = CDirectX9();
-        TestResetWindowLayer();
-    }
+    void TearDown() override { holder.Close(); }
     static std::vector<XFILE*> Meshes() {
         std::vector<XFILE*> all = {&Win_x, &Lose_x, &Sky_x, &Around_Ground_x, &Ahiru_x, &base_x[0], &base_x[1]};
         for (int i = 0; i < 3; i++) {

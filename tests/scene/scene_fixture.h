@@ -6,20 +6,18 @@
 #include "compat/testing/capture.h"
 #include "compat/testing/testing.h"
 #include "platform/directx9.h"
+#include "tools/playscript/holder_scope.h"
 
 class SceneDeviceTest : public ::testing::Test {
 protected:
+    HolderScope holder;
     HWND hWnd = nullptr;
 
     void SetUp() override {
-        hWnd = TestCreateWindow();
-        ASSERT_TRUE(CDirectX9::_CDirectX9_.InitD3DGraphics(hWnd));
+        ASSERT_TRUE(holder.Open());
+        hWnd = holder.Window();
     }
-    void TearDown() override {
-        CDirectX9::_CDirectX9_.Release();
-        CDirectX9::_CDirectX9_ = CDirectX9();
-        TestResetWindowLayer();
-    }
+    void TearDown() override { holder.Close(); }
     IDirect3DDevice9* Device() { return CDirectX9::_CDirectX9_.lpD3DDevice; }
     DWORD RenderState(D3DRENDERSTATETYPE state) {
         DWORD v = 0;

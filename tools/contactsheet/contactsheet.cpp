@@ -11,6 +11,7 @@
 #include "compat/testing/testing.h"
 #include "platform/directx9.h"
 #include "platform/mesh.h"
+#include "tools/playscript/holder_scope.h"
 
 namespace {
 
@@ -204,9 +205,8 @@ int RunContactSheet(const std::string& OutDir) {
     std::fprintf(index, "# picture\tsubject\tbounding sphere centre\tradius\n");
 
     // The window and device as the game makes them.
-    HWND hwnd = TestCreateWindow();
-    CDirectX9& holder = CDirectX9::_CDirectX9_;
-    if (!hwnd || !holder.InitD3DGraphics(hwnd)) {
+    HolderScope holder;
+    if (!holder.Open()) {
         std::fprintf(stderr, "contactsheet: no window or device\n");
         std::fclose(index);
         return 1;
@@ -241,9 +241,7 @@ int RunContactSheet(const std::string& OutDir) {
         }
     }
 
-    holder.Release();
-    holder = CDirectX9();
-    DestroyWindow(hwnd);
+    holder.Close();
     std::fclose(index);
     std::printf("contactsheet: %d renders in %s, %d failed\n",
                 (int)(sizeof kMeshFiles / sizeof kMeshFiles[0]) + 2 * (int)kMotionNum - failures, OutDir.c_str(),

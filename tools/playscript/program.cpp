@@ -3,12 +3,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/winmain.h"
-#include "compat/testing/capture.h"
 #include "compat/testing/testing.h"
 #include "frontend/frontend.h"
 #include "match/match.h"
 #include "scene/scene.h"
+#include "tools/playscript/driver.h"
 
 namespace {
 
@@ -16,13 +15,10 @@ struct ProgramRun {
     const PlayScript* script = nullptr;
     const std::function<void(const std::string&)>* print = nullptr;
     size_t next = 0;
-    int32_t turn = 0;
     bool closeAfter = false;  // the window closes once this turn's step has run
     bool closing = false;
     bool stateDue = false;
-    std::vector<std::string> captures;  // due after the current turn's step
 };
-ProgramRun* g_run = nullptr;
 
 std::string StateLine(int32_t turn) {
     char buf[256];
@@ -31,42 +27,40 @@ std::string StateLine(int32_t turn) {
     return buf;
 }
 
-// What the previous turn asked for once its step has run: captures and its state line.
-void FlushDue(ProgramRun& run) {
-    for (const std::string& file : run.captures)
-        if (!TestSaveBackBufferPNG(file)) (*run.print)("capture failed: " + file);
-    run.captures.clear();
-    if (run.stateDue) (*run.print)(StateLine(run.turn));
+// The previous turn's state line, once its step has run (the driver has written its captures).
+void PrintDue(ProgramRun& run, int32_t turn) {
+    if (run.stateDue) (*run.print)(StateLine(turn));
     run.stateDue = false;
 }
 
-void IdleTurn() {
-    ProgramRun& run = *g_run;
-    FlushDue(run);
-    if (run.closing) return;
+bool TurnStarts(ProgramRun& run, WinMainDriver& d) {
+    PrintDue(run, d.Turn);
+    if (run.closing) return false;
     if (run.closeAfter) {
         // Posted only now, so the last frame's captures and state are taken first; the loop reads
         // the close after the step that runs on this turn.
         run.closing = true;
-        TestPostWindowClose();
-        return;
+        d.Close();
+        return false;
     }
-    run.turn++;
-    TestAdvanceClock(16);
+    return true;
+}
+
+void BeforeStep(ProgramRun& run, WinMainDriver& d) {
     const PlayScript& s = *run.script;
-    run.stateDue = s.Every > 0 && run.turn % s.Every == 0;
-    for (; run.next < s.Events.size() && s.Events[run.next].Frame <= run.turn; run.next++) {
+    run.stateDue = s.Every > 0 && d.Turn % s.Every == 0;
+    for (; run.next < s.Events.size() && s.Events[run.next].Frame <= d.Turn; run.next++) {
         const ScriptEvent& e = s.Events[run.next];
-        if (e.Frame < run.turn) continue;
+        if (e.Frame < d.Turn) continue;
         switch (e.What) {
         case ScriptEvent::Key: TestSetKey(e.VKey, e.Down); break;
         case ScriptEvent::State: run.stateDue = true; break;
-        case ScriptEvent::Capture: run.captures.push_back(e.File); break;
+        case ScriptEvent::Capture: d.CaptureAfterStep(e.File); break;
         case ScriptEvent::Close: run.closeAfter = true; break;
         default: break;  // pads are not scripted in program runs
         }
     }
-    if (run.turn >= s.Frames) {
+    if (d.Turn >= s.Frames) {
         run.closeAfter = true;
         run.stateDue = true;
     }
@@ -91,21 +85,18 @@ int RunProgramScript(const PlayScript& Script, const std::function<void(const st
     ProgramRun run;
     run.script = &Script;
     run.print = &Print;
-    g_run = &run;
-    TestResetWindowLayer();
-    TestReleaseAllKeys();
+    WinMainDriver driver;
     // The seed fixes both generators' seeds: the title seeds from the clock, every match from the seed.
-    TestSetClock((DWORD)Script.Options.Seed);
+    driver.StartClock = (DWORD)Script.Options.Seed;
+    driver.TurnStarts = [&run](WinMainDriver& d) { return TurnStarts(run, d); };
+    driver.BeforeStep = [&run](WinMainDriver& d) { BeforeStep(run, d); };
+    driver.CaptureFailed = [&Print](const std::string& file) { Print("capture failed: " + file); };
     MatchSeedForTesting(Script.Options.Seed);
-    TestSetIdleHook(IdleTurn);
-    int code = WinMain(GetModuleHandleA(nullptr), nullptr, const_cast<char*>(""), SW_SHOWDEFAULT);
-    TestSetIdleHook(nullptr);
+    int code = RunWinMain(driver);
     MatchSeedFromClock();
-    FlushDue(run);
-    g_run = nullptr;
-    TestReleaseAllKeys();
+    PrintDue(run, driver.Turn);
     char buf[64];
-    snprintf(buf, sizeof(buf), "exit %d turns %d", code, run.turn);
+    snprintf(buf, sizeof(buf), "exit %d turns %d", code, driver.Turn);
     Print(buf);
     return code;
 }

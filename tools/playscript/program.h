@@ -6,8 +6,8 @@
 
 #include "tools/playscript/script.h"
 
-// Runs WinMain with the script's keys, closes and captures applied turn by turn (one idle turn of
-// the scene loop per frame, 16 ms of clock per turn). The clock starts at the script's seed and every
+// Runs WinMain through the headless program driver (driver.h) with the script's keys, closes and
+// captures applied turn by turn (one idle turn of the scene loop per frame, 16 ms of clock per turn). The clock starts at the script's seed and every
 // match is seeded with it, so a script gives the same frames and state lines on every run. The window
 // is closed after Script.Frames turns or a "close" frame (one more scene step runs before the loop
 // reads the close). State lines go to Print:

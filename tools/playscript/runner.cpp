@@ -6,14 +6,13 @@
 
 #include "compat/sound/dsound.h"
 #include "compat/testing/testing.h"
-#include "control/control.h"
 #include "frontend/frontend.h"
 #include "match/match.h"
 #include "platform/directx9.h"
-#include "platform/model.h"
 #include "platform/sound.h"
 #include "assets/assets.h"
 #include "scene/scene.h"
+#include "tools/playscript/holder_scope.h"
 
 std::function<void(int32_t Frame)> RunnerAfterFrame;
 
@@ -21,26 +20,21 @@ namespace {
 
 ScriptedPad Pads[2];
 bool Drawing = false;
-HWND Window = nullptr;
 bool DeviceReady = false;
 int32_t FrameNo = 0;
+
+// The window and device are kept for the process, as the program keeps them: the scope is made once
+// and never ended (the process's end takes them).
+HolderScope& Holder() {
+    static HolderScope* scope = new HolderScope;
+    return *scope;
+}
 
 bool OpenDevice() {
     // Kept for the process, unless the holder was released since (a test starting afresh).
     if (DeviceReady && CDirectX9::_CDirectX9_.lpD3DDevice != nullptr) return true;
-    HINSTANCE inst = GetModuleHandleA(nullptr);
-    WNDCLASSEXA wc;
-    memset(&wc, 0, sizeof(wc));
-    wc.cbSize = sizeof(wc);
-    wc.style = CS_CLASSDC;
-    wc.lpfnWndProc = MsgProc;
-    wc.hInstance = inst;
-    wc.lpszClassName = "Brickmoor";
-    RegisterClassExA(&wc);
-    Window = CreateWindowExA(0, "Brickmoor", "Brickmoor", WS_OVERLAPPEDWINDOW, 150, 10, 1024, 768, GetDesktopWindow(),
-                             nullptr, inst, nullptr);
-    if (!Window) return false;
-    if (!CDirectX9::_CDirectX9_.InitD3DGraphics(Window)) return false;
+    DeviceReady = false;
+    if (!Holder().Open()) return false;
     // The pad buttons as the title's first visit assigns them.
     CopyButtonsToJoyAct();
     DeviceReady = true;
@@ -51,7 +45,7 @@ void LoadSounds() {
     if (!lpDSound) {
         DirectSoundCreate8(nullptr, &lpDSound, nullptr);
         if (!lpDSound) return;
-        lpDSound->SetCooperativeLevel(Window, DSSCL_PRIORITY);
+        lpDSound->SetCooperativeLevel(Holder().Window(), DSSCL_PRIORITY);
     }
     if (!lpWalkSound[0]) {
         LoadWAVE(lpWalkSound[0], ".\\Data\\Sound\\puni.wav", lpDSound);
@@ -120,14 +114,8 @@ void RunnerFrame() {
         if (RunnerAfterFrame) RunnerAfterFrame(FrameNo);
         return;
     }
-    for (int32_t s = 0; s < 2; s++) {
-        for (int32_t m = 0; m < 3; m++) {
-            _CHARA* c = &Chara[s][m];
-            c->MotionTime += c->MotionSpeed + 0.03f * c->DashFlag + 0.03f * c->TakeFlag;
-            if (CharaSkin[s][m]) CharaSkin[s][m]->Update(c->MotionTime);
-        }
-    }
-    UpDateProc();
+    // The match scene's own frame, less its gate and its drawing.
+    AdvanceMatchFrame();
     FrameNo++;
     if (RunnerAfterFrame) RunnerAfterFrame(FrameNo);
 }

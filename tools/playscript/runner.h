@@ -54,9 +54,10 @@ bool RunnerSetUp(const RunnerOptions& Options);
 // Releases what RunnerSetUp loaded for the match (the window and device stay for the process).
 void RunnerTearDown();
 
-// One match frame as the match scene runs it, without drawing: the six animation clocks and
-// models advanced, then the match step. With Draw set, the frame is GameMain itself, the clock
-// moved on by 16 ms first so the frame gate passes. Frames are counted from 1.
+// One match frame as the match scene runs it, without drawing: the scene's AdvanceMatchFrame (the
+// six animation clocks and models advanced, then the match step). With Draw set, the frame is
+// GameMain itself, the clock moved on by 16 ms first so the frame gate passes. Frames are counted
+// from 1.
 void RunnerFrame();
 int32_t RunnerFrameNo();
 
