@@ -186,3 +186,15 @@ void ResetProcessState() {
     TestDetachAllPads();
     TestResetWindowLayer();
 }
+
+void ReleaseGamePads() {
+    for (auto& d : pJoyDevice)
+        if (d) {
+            d->Release();
+            d = nullptr;
+        }
+    if (pDinput) pDinput->Release();
+    pDinput = nullptr;
+    JoyWork[0] = JoyWork[1] = 0;
+    TestDetachAllPads();
+}

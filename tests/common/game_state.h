@@ -10,3 +10,7 @@ void ResetGameGlobals();
 // clock and program folder, no idle hook, no refused devices, sound output present, no pads, no
 // captured message boxes and a fresh window layer. Runs before every test of every program.
 void ResetProcessState();
+
+// Releases the real pad devices and DirectInput object a test set up through the program's own pad
+// set-up, forgets the pads (JoyWork 0) and unplugs every virtual pad.
+void ReleaseGamePads();

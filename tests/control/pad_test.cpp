@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "common/game_state.h"
 #include "compat/testing/pad_testing.h"
 #include "match/match.h"
 #include "platform/pad.h"
@@ -361,15 +362,7 @@ protected:
         TestReleaseAllKeys();
         TestUseRealClock();
         RunnerTearDown();
-        for (auto& d : pJoyDevice)
-            if (d) {
-                d->Release();
-                d = nullptr;
-            }
-        if (pDinput) pDinput->Release();
-        pDinput = nullptr;
-        JoyWork[0] = JoyWork[1] = 0;
-        TestDetachAllPads();
+        ReleaseGamePads();
         pp = nullptr;
         Mode3Cursor = savedCursor;  // the row the next pause opens on, as the program keeps it
     }

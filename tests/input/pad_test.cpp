@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/game.h"
+#include "common/game_state.h"
 #include "compat/testing/pad_testing.h"
 #include "compat/win/win32.h"
 #include "platform/pad.h"
@@ -19,16 +20,7 @@ protected:
         ASSERT_EQ(DI_OK, DirectInput8Create(nullptr, DIRECTINPUT_VERSION, IID_IDirectInput8A,
                                             reinterpret_cast<void**>(&pDinput), nullptr));
     }
-    void TearDown() override {
-        for (auto& d : pJoyDevice)
-            if (d) {
-                d->Release();
-                d = nullptr;
-            }
-        if (pDinput) pDinput->Release();
-        pDinput = nullptr;
-        TestDetachAllPads();
-    }
+    void TearDown() override { ReleaseGamePads(); }
     // Both start-up calls, as the program makes them.
     void InitBoth() {
         for (int no = 0; no < 2; no++) JoyWork[no] = InitDinput(nullptr, no) >= 0 ? 1 : 0;
