@@ -47,43 +47,48 @@ void DrawConfig() {
     FrontSetFullViewport();
     dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, FRONT_CLEAR_COLOR, 1.0f, 0);
 
+    // Without a sprite (its creation failed) the screen shows no pictures but still runs and fades out.
     ID3DXSprite* sprite = CDirectX9::_CDirectX9_.lpSprite;
     D3DXMATRIX ident, scale, trans, m;
-    D3DXMatrixIdentity(&ident);
-    sprite->Begin(D3DXSPRITE_ALPHABLEND);
-    sprite->SetTransform(&ident);
-    RECT panel = {0, 0, 300, 440};
-    D3DXVECTOR3 panelPos(256.0f, 196.0f, 0.0f);
-    sprite->Draw(lpConfigText, &panel, nullptr, &panelPos, 0xFFFFFFFF);
-    RECT caption = {0, 480, 400, 511};
-    D3DXVECTOR3 captionPos(330.0f, 100.0f, 0.0f);
-    sprite->Draw(lpConfigText, &caption, nullptr, &captionPos, 0xFFFFFFFF);
+    if (sprite) {
+        D3DXMatrixIdentity(&ident);
+        sprite->Begin(D3DXSPRITE_ALPHABLEND);
+        sprite->SetTransform(&ident);
+        RECT panel = {0, 0, 300, 440};
+        D3DXVECTOR3 panelPos(256.0f, 196.0f, 0.0f);
+        sprite->Draw(lpConfigText, &panel, nullptr, &panelPos, 0xFFFFFFFF);
+        RECT caption = {0, 480, 400, 511};
+        D3DXVECTOR3 captionPos(330.0f, 100.0f, 0.0f);
+        sprite->Draw(lpConfigText, &caption, nullptr, &captionPos, 0xFFFFFFFF);
 
-    D3DXMatrixScaling(&scale, 300.0f, 42.0f, 100.0f);
-    D3DXMatrixTranslation(&trans, 242.0f, (float)(196 + 40 * CursorPos_Y), 0.0f);
-    D3DXMatrixMultiply(&m, &scale, &trans);
-    sprite->SetTransform(&m);
-    sprite->Draw(c_lpFadeText, nullptr, nullptr, nullptr, 0x9600FF00);
-    sprite->Flush();
-
-    for (int row = 0; row < 9; row++) {
-        int32_t b = BN[row];
-        // Label cells exist for buttons 0..11 only; a higher button would read the caption below them.
-        if (b < 0 || b >= CONFIG_LABEL_BUTTONS) continue;
-        D3DXMatrixTranslation(&m, 782.0f, (float)(196 + 40 * row), 0.0f);
+        D3DXMatrixScaling(&scale, 300.0f, 42.0f, 100.0f);
+        D3DXMatrixTranslation(&trans, 242.0f, (float)(196 + 40 * CursorPos_Y), 0.0f);
+        D3DXMatrixMultiply(&m, &scale, &trans);
         sprite->SetTransform(&m);
-        RECT label = {360, 40 * b, 440, 40 * b + 40};
-        sprite->Draw(lpConfigText, &label, nullptr, nullptr, 0xFFFFFFFF);
+        sprite->Draw(c_lpFadeText, nullptr, nullptr, nullptr, 0x9600FF00);
         sprite->Flush();
+
+        for (int row = 0; row < 9; row++) {
+            int32_t b = BN[row];
+            // Label cells exist for buttons 0..11 only; a higher button would read the caption below them.
+            if (b < 0 || b >= CONFIG_LABEL_BUTTONS) continue;
+            D3DXMatrixTranslation(&m, 782.0f, (float)(196 + 40 * row), 0.0f);
+            sprite->SetTransform(&m);
+            RECT label = {360, 40 * b, 440, 40 * b + 40};
+            sprite->Draw(lpConfigText, &label, nullptr, nullptr, 0xFFFFFFFF);
+            sprite->Flush();
+        }
+        sprite->End();
     }
-    sprite->End();
 
     if (Back) {
-        D3DXMatrixScaling(&scale, 1024.0f, 768.0f, 1.0f);
-        sprite->Begin(D3DXSPRITE_ALPHABLEND);
-        sprite->SetTransform(&scale);
-        sprite->Draw(c_lpFadeText, nullptr, nullptr, nullptr, ((DWORD)(c_FadeCnt & 0xFF) << 24) | 0x0D63AA);
-        sprite->End();
+        if (sprite) {
+            D3DXMatrixScaling(&scale, 1024.0f, 768.0f, 1.0f);
+            sprite->Begin(D3DXSPRITE_ALPHABLEND);
+            sprite->SetTransform(&scale);
+            sprite->Draw(c_lpFadeText, nullptr, nullptr, nullptr, ((DWORD)(c_FadeCnt & 0xFF) << 24) | 0x0D63AA);
+            sprite->End();
+        }
         c_FadeCnt += 10;
         if (c_FadeCnt > 255) pp = ConfigEnd;
     }

@@ -137,8 +137,11 @@ void DrawOption() {
             o_CharaSkin[i]->UpdateFrameMatrices(o_CharaSkin[i]->pFrameRoot, &o_Chara[i].Matrix);
             o_CharaSkin[i]->Render();
         }
+    }
 
-        ID3DXSprite* sprite = CDirectX9::_CDirectX9_.lpSprite;
+    // Without a sprite (its creation failed) the rows and the fade are not shown; the screen still runs.
+    ID3DXSprite* sprite = CDirectX9::_CDirectX9_.lpSprite;
+    if (OptionFlag == 2 && sprite) {
         int x = (int)o_CursorPos.x, y = (int)o_CursorPos.y;
         sprite->Begin(D3DXSPRITE_ALPHABLEND);
         DrawPicture(sprite, 0, 0, 160, 55, 400, 100, y == 0 ? kRed : kGreen, false);
@@ -151,8 +154,7 @@ void DrawOption() {
         sprite->End();
     }
 
-    if (FadeFlag) {
-        ID3DXSprite* sprite = CDirectX9::_CDirectX9_.lpSprite;
+    if (FadeFlag && sprite) {
         D3DXMATRIX scale;
         D3DXMatrixScaling(&scale, 1024.0f, 768.0f, 1.0f);
         sprite->Begin(D3DXSPRITE_ALPHABLEND);

@@ -118,13 +118,17 @@ void DrawTitle() {
     }
 
     if (DecidedMenu) {
+        // Without a sprite (its creation failed) the fade is not shown but still runs its course.
         ID3DXSprite* sprite = CDirectX9::_CDirectX9_.lpSprite;
-        D3DXMATRIX scale;
-        D3DXMatrixScaling(&scale, 1024.0f, 768.0f, 1.0f);
-        sprite->Begin(D3DXSPRITE_ALPHABLEND);
-        sprite->SetTransform(&scale);
-        sprite->Draw(lpFadeText, nullptr, nullptr, nullptr, ((DWORD)(FadeCnt & 255) << 24) | (FRONT_CLEAR_COLOR & 0xFFFFFF));
-        sprite->End();
+        if (sprite) {
+            D3DXMATRIX scale;
+            D3DXMatrixScaling(&scale, 1024.0f, 768.0f, 1.0f);
+            sprite->Begin(D3DXSPRITE_ALPHABLEND);
+            sprite->SetTransform(&scale);
+            sprite->Draw(lpFadeText, nullptr, nullptr, nullptr,
+                         ((DWORD)(FadeCnt & 255) << 24) | (FRONT_CLEAR_COLOR & 0xFFFFFF));
+            sprite->End();
+        }
         FadeCnt += 10;
     }
 

@@ -14,6 +14,7 @@
 #include "compat/testing/testing.h"
 #include "frontend/frontend.h"
 #include "harness.h"
+#include "platform/directx9.h"
 #include "scene/scene.h"
 
 using namespace front_test;
@@ -170,6 +171,46 @@ TEST(Faults, MissingSoundsPicturesMeshesAndModelsDoNotStopThePlayer) {
     EXPECT_EQ(run.exitCode, 0);
     for (const CapturedMessageBox& m : TestMessageBoxes()) EXPECT_EQ(m.text, "メッシュが正常に読み込めませんでした。");
     EXPECT_EQ(TestMessageBoxes().size(), 3u);  // the cursor mesh at both title visits, the first stage
+    EXPECT_EQ(TestLiveD3DObjects(), 0);
+}
+
+// Without a sprite (its creation failed) every screen still runs its frames and its fades: the title
+// into the button screen and back, the button screen's fade-out, the option screen's fades, the match.
+TEST(Faults, WithoutASpriteEveryScreenStillRunsAndLeaves) {
+    ProgramRun run;
+    int visits = 0, configFrames = 0, matchFrames = 0;
+    bool spriteGone = false;
+    TitleChoice title;
+    OptionStart option;
+    Tap tap;
+    run.script = [&](ProgramRun& r) {
+        ID3DXSprite*& sprite = CDirectX9::_CDirectX9_.lpSprite;
+        if (sprite) {
+            sprite->Release();
+            sprite = nullptr;
+            spriteGone = true;
+        }
+        if (pp == TitleInit) visits++;
+        title.row = visits == 1 ? 1 : 0;  // Config first, then Start
+        title.Step(r);
+        if (tap.Busy(r)) return;
+        if (pp == ConfigMain && !Back && ++configFrames >= 10) {
+            CursorPos_Y = 9;
+            tap.Press(r, VK_RETURN);
+        }
+        option.Step(r);
+        if (pp == GameMain && ++matchFrames == 30) TestPostWindowClose();
+    };
+    run.maxTurns = 3000;
+    RunProgram(run);
+    EXPECT_TRUE(spriteGone);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(visits, 2);
+    EXPECT_EQ(CountStep(run.steps, ConfigEnd), 1);
+    EXPECT_EQ(CountStep(run.steps, TitleEnd), 2);
+    EXPECT_EQ(CountStep(run.steps, OptionEnd), 1);
+    EXPECT_EQ(matchFrames, 30);
     EXPECT_EQ(TestLiveD3DObjects(), 0);
 }
 
