@@ -389,6 +389,8 @@ void WorldProc() {
 }
 
 double MotionRatio(CD3DXObject* Skin, uint32_t Track) {
+    // Without a controller, a set or a positive period the motion counts as finished (1.0): a one-shot
+    // motion must always end, or its character would be held in it for the rest of the match.
     if (!Skin || !Skin->lpAnimController) return 1.0;
     ID3DXAnimationSet* set = nullptr;
     if (FAILED(Skin->lpAnimController->GetTrackAnimationSet(Track, &set)) || !set) return 1.0;

@@ -17,6 +17,8 @@ int32_t EXIT_NUM = 48;
 int32_t SoundCnt = 0;
 
 int32_t LogoBrickCount(const _OBJECT* TmpObject, int32_t TMP_NUM) {
+    // Never more bricks than the word's file holds: the missing ones would never settle, so the
+    // build-up would not end, and they would fly in from stale records.
     int32_t n = TmpObject->PartsNum < TMP_NUM ? TmpObject->PartsNum : TMP_NUM;
     if (n > TITLE_PARTS_MAX) n = TITLE_PARTS_MAX;
     return n < 0 ? 0 : n;

@@ -91,7 +91,7 @@ bool ReadBlueprint(FILE* f, int* count, SlotRecord* slots) {
         if (!ReadFloat(&in, &line, &r.x)) return false;
         if (!ReadFloat(&in, &line, &r.y)) return false;
         if (!ReadFloat(&in, &line, &r.z)) return false;
-        // The separator line is never read; the last record may end the file without one.
+        // The separator line is read and its text ignored; the last record may also end the file without one.
         if (!in.Next(&line) && !(k == n - 1 && in.Ended())) return false;
     }
     *count = n;

@@ -49,6 +49,7 @@ void LoadMesh(XFILE* XFile, LPCSTR FName) {
 
 void DrawMesh(XFILE* XFile) {
     LPDIRECT3DDEVICE9 device = CDirectX9::_CDirectX9_.lpD3DDevice;
+    // A mesh that failed to load is an empty record: drawing it draws nothing rather than crash.
     if (!XFile->lpMesh || !device) return;
     for (DWORD i = 0; i < XFile->MaterialNum; i++) {
         device->SetMaterial(&XFile->lpMaterial[i]);
