@@ -87,8 +87,30 @@ const SDL_GameControllerButton kPadButtons[] = {
     SDL_CONTROLLER_BUTTON_INVALID,   SDL_CONTROLLER_BUTTON_INVALID,    SDL_CONTROLLER_BUTTON_START,
     SDL_CONTROLLER_BUTTON_BACK,      SDL_CONTROLLER_BUTTON_LEFTSTICK,  SDL_CONTROLLER_BUTTON_RIGHTSTICK,
 };
-constexpr int kPadButtonCount = 12;
+constexpr int kPadButtonCount = 12;  // buttons of the whole layout
 constexpr int kTriggerDown = 8192;  // a trigger counts as pressed beyond a quarter of its travel
+
+// Whether the controller's mapping binds layout button b (the triggers, 6 and 7, are axes in SDL).
+bool LayoutButtonBound(SDL_GameController* gc, int b) {
+    if (b == 6) return SDL_GameControllerHasAxis(gc, SDL_CONTROLLER_AXIS_TRIGGERLEFT);
+    if (b == 7) return SDL_GameControllerHasAxis(gc, SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
+    return SDL_GameControllerHasButton(gc, kPadButtons[b]);
+}
+
+// The buttons a game controller reports, as DirectInput reports the buttons a device has: one more
+// than the highest layout button its mapping binds. A pad mapped without stick clicks has 10, so
+// the game can tell that it has no button 11.
+int LayoutButtonCount(SDL_GameController* gc) {
+    for (int b = kPadButtonCount - 1; b >= 0; b--)
+        if (LayoutButtonBound(gc, b)) return b + 1;
+    return 0;
+}
+
+bool LayoutButtonDown(SDL_GameController* gc, int b) {
+    if (b == 6) return SDL_GameControllerGetAxis(gc, SDL_CONTROLLER_AXIS_TRIGGERLEFT) > kTriggerDown;
+    if (b == 7) return SDL_GameControllerGetAxis(gc, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > kTriggerDown;
+    return SDL_GameControllerGetButton(gc, kPadButtons[b]) != 0;
+}
 
 DWORD PovFromHat(Uint8 hat) {
     switch (hat) {
@@ -117,7 +139,7 @@ public:
         Devices().push_back(this);
         if (gc_) {
             axisSlots_ = {kX, kY, kZ, kRz};
-            buttons_ = kPadButtonCount;
+            buttons_ = LayoutButtonCount(gc_);
             povs_ = 1;
         } else {
             int n = std::min(SDL_JoystickNumAxes(js_), int(kSlots));
@@ -254,13 +276,8 @@ public:
                 Slot s = axisSlots_[i];
                 *slots[s] = ScaleAxis(SDL_GameControllerGetAxis(gc_, axes[i]), min_[s], max_[s]);
             }
-            for (int b = 0; b < kPadButtonCount; b++) {
-                bool down;
-                if (b == 6) down = SDL_GameControllerGetAxis(gc_, SDL_CONTROLLER_AXIS_TRIGGERLEFT) > kTriggerDown;
-                else if (b == 7) down = SDL_GameControllerGetAxis(gc_, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > kTriggerDown;
-                else down = SDL_GameControllerGetButton(gc_, kPadButtons[b]) != 0;
-                st.rgbButtons[b] = down ? 0x80 : 0;
-            }
+            // Buttons the mapping lacks read as up (SDL gives 0 for them); none beyond the count.
+            for (int b = 0; b < buttons_; b++) st.rgbButtons[b] = LayoutButtonDown(gc_, b) ? 0x80 : 0;
             Uint8 hat = SDL_HAT_CENTERED;
             if (SDL_GameControllerGetButton(gc_, SDL_CONTROLLER_BUTTON_DPAD_UP)) hat |= SDL_HAT_UP;
             if (SDL_GameControllerGetButton(gc_, SDL_CONTROLLER_BUTTON_DPAD_DOWN)) hat |= SDL_HAT_DOWN;
@@ -318,6 +335,8 @@ public:
 
     // Reads the joystick at SDL device index `index` from now on, in the layout this device has
     // (through the game-controller mapping when it had one) and with its axis ranges and data format.
+    // The device keeps the capabilities it reported: it reads no more buttons than it had, whatever
+    // the new controller's mapping binds (a controller of the same model normally binds the same ones).
     // The device is not acquired afterwards. False, and nothing changed, when it cannot be opened so.
     bool TakeOver(int index, const PadIdentity& identity) {
         SDL_GameController* gc = nullptr;

@@ -2,7 +2,8 @@
 // A device SDL knows as a game controller is read through its mapping in a fixed layout:
 //   buttons 0-3 the four face buttons (south, east, west, north), 4/5 the shoulders, 6/7 the triggers,
 //   8 Start, 9 Back, 10/11 the left and right stick clicks; lX/lY the left stick, lZ/lRz the right
-//   stick; the d-pad as POV 0.
+//   stick; the d-pad as POV 0. It reports one more button than the highest of these its mapping
+//   binds (10 for a pad mapped without stick clicks); a button its mapping lacks reads as up.
 // Any other joystick is read raw in SDL's order: axes 0-5 to lX, lY, lZ, lRx, lRy, lRz, further axes
 // to the two sliders, buttons in order, hats as POVs.
 // Axes are scaled symmetrically to the range set with DIPROP_RANGE (full deflection reaches both ends).

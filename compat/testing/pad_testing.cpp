@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "compat/input/internal.h"
@@ -69,6 +73,26 @@ int TestAttachOtherGamepad() {
     return Attach(d);
 }
 
+int TestAttachMaskedGamepad(uint32_t buttonMask, uint32_t axisMask) {
+    const uint32_t buttons = buttonMask & ((1u << SDL_CONTROLLER_BUTTON_MAX) - 1);
+    const uint32_t axes = (axisMask ? axisMask : 0x3Fu) & ((1u << SDL_CONTROLLER_AXIS_MAX) - 1);
+    // The name makes the model: SDL's joystick GUID of a virtual pad carries a checksum of it. The
+    // names live as long as the program, for plugging the same model in again.
+    static std::map<std::pair<uint32_t, uint32_t>, std::string> names;
+    std::string& name = names[{buttons, axes}];
+    if (name.empty()) {
+        char text[64];
+        std::snprintf(text, sizeof(text), "Virtual Controller %04x/%02x", unsigned(buttons), unsigned(axes));
+        name = text;
+    }
+    SDL_VirtualJoystickDesc d =
+        Desc(SDL_JOYSTICK_TYPE_GAMECONTROLLER, __builtin_popcount(axes), __builtin_popcount(buttons), 0);
+    d.button_mask = buttons;
+    d.axis_mask = axes;
+    d.name = name.c_str();
+    return Attach(d);
+}
+
 int TestAttachJoystick(int axes, int buttons, int hats) {
     return Attach(Desc(SDL_JOYSTICK_TYPE_UNKNOWN, axes, buttons, hats));
 }
@@ -107,6 +131,18 @@ void TestSetPadAxis(int pad, int axis, int16_t value) {
 
 void TestSetPadButton(int pad, int button, bool down) {
     if (VirtualPad* p = Find(pad)) SDL_JoystickSetVirtualButton(p->js, button, down ? 1 : 0);
+}
+
+void TestSetGamepadButton(int pad, int button, bool down) {
+    VirtualPad* p = Find(pad);
+    if (!p || button < 0 || button >= SDL_CONTROLLER_BUTTON_MAX) return;
+    const uint32_t mask = p->desc.button_mask;
+    int index = button;
+    if (mask != 0) {
+        if (!(mask & (1u << button))) return;
+        index = __builtin_popcount(mask & ((1u << button) - 1));
+    }
+    SDL_JoystickSetVirtualButton(p->js, index, down ? 1 : 0);
 }
 
 void TestSetPadHat(int pad, int hat, uint8_t value) {

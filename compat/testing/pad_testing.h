@@ -13,6 +13,11 @@
 int TestAttachGamepad();
 // A virtual game controller like TestAttachGamepad's but of another model (another SDL joystick GUID).
 int TestAttachOtherGamepad();
+// A virtual game controller with only the SDL game-controller buttons in buttonMask (bit b for
+// SDL_CONTROLLER_BUTTON b) and the axes in axisMask (bit a for SDL_CONTROLLER_AXIS a; 0: all six), so
+// that SDL's mapping for it binds only those. Its SDL buttons and axes are the masks' bits in order;
+// press its buttons with TestSetGamepadButton. Each pair of masks is a model of its own.
+int TestAttachMaskedGamepad(uint32_t buttonMask, uint32_t axisMask);
 // A plain virtual joystick, read raw. Returns a handle, or -1.
 int TestAttachJoystick(int axes, int buttons, int hats);
 // Plugs in a controller of the same model (same SDL joystick GUID and controls) as the pad with this
@@ -27,6 +32,9 @@ void TestDetachAllPads();
 // SDL values: axes -32768..32767, hats SDL_HAT_* bits.
 void TestSetPadAxis(int pad, int axis, int16_t value);
 void TestSetPadButton(int pad, int button, bool down);
+// Game controllers: the SDL game-controller button `button` (SDL_CONTROLLER_BUTTON_*); nothing when
+// the pad was attached without it.
+void TestSetGamepadButton(int pad, int button, bool down);
 void TestSetPadHat(int pad, int hat, uint8_t value);
 // While set, CreateDevice fails for this pad, as for a controller that cannot be opened; nor can
 // it take over a device whose pad has gone.

@@ -18,6 +18,15 @@
 
 namespace {
 
+// The SDL game-controller buttons of a small pad mapped without stick clicks: the face buttons,
+// shoulders, Back, Start and the d-pad.
+constexpr uint32_t kNoStickClicks =
+    (1u << SDL_CONTROLLER_BUTTON_A) | (1u << SDL_CONTROLLER_BUTTON_B) | (1u << SDL_CONTROLLER_BUTTON_X) |
+    (1u << SDL_CONTROLLER_BUTTON_Y) | (1u << SDL_CONTROLLER_BUTTON_BACK) | (1u << SDL_CONTROLLER_BUTTON_START) |
+    (1u << SDL_CONTROLLER_BUTTON_LEFTSHOULDER) | (1u << SDL_CONTROLLER_BUTTON_RIGHTSHOULDER) |
+    (1u << SDL_CONTROLLER_BUTTON_DPAD_UP) | (1u << SDL_CONTROLLER_BUTTON_DPAD_DOWN) |
+    (1u << SDL_CONTROLLER_BUTTON_DPAD_LEFT) | (1u << SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+
 class PadTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -245,8 +254,12 @@ protected:
         PadButtons[0] = PadButtons[1] = 0;
         TestDetachAllPads();
     }
-    // A raw joystick with that many buttons, or a game pad for 0; returns its handle.
-    static int Attach(int buttons) { return buttons > 0 ? TestAttachJoystick(4, buttons, 0) : TestAttachGamepad(); }
+    // A raw joystick with that many buttons, or for 0 a game pad with the SDL buttons in gamepadButtons
+    // (0: all of them); returns its handle.
+    static int Attach(int buttons, uint32_t gamepadButtons = 0) {
+        if (buttons > 0) return TestAttachJoystick(4, buttons, 0);
+        return gamepadButtons ? TestAttachMaskedGamepad(gamepadButtons, 0) : TestAttachGamepad();
+    }
     // Side s choosing its skill target, member 1 offered.
     static void Choosing(int s) {
         Skill[s].Mode = 2;
@@ -256,17 +269,19 @@ protected:
 };
 
 // Button 11 always confirms; a fresh press of the take button confirms only on a pad that reports
-// fewer than 12 buttons.
+// fewer than 12 buttons, as a game pad mapped without stick clicks does.
 TEST_F(PadButtonCountTest, SkillTargetConfirmButtons) {
     const int east = SDL_CONTROLLER_BUTTON_B, rightClick = SDL_CONTROLLER_BUTTON_RIGHTSTICK;
+    const uint32_t noRightClick = kNoStickClicks | (1u << SDL_CONTROLLER_BUTTON_LEFTSTICK);
     struct Case {
         const char* what;
-        int buttons;  // 0: a game pad (12 buttons in its fixed layout)
+        int buttons;  // 0: a game pad (in its fixed layout, up to 12 buttons)
         int reported;
         int take;     // JoyAct.Take
         bool takeHeld;  // the take latch still set from play
-        std::vector<std::vector<int>> frames;  // SDL buttons held in each call
+        std::vector<std::vector<int>> frames;  // SDL buttons held in each call (game pads: controller buttons)
         bool confirms;
+        uint32_t gamepadButtons = 0;  // the game pad's SDL buttons, 0: all
     } cases[] = {
         {"8 buttons, take", 8, 8, 1, false, {{1}}, true},
         {"11 buttons, take", 11, 11, 1, false, {{1}}, true},
@@ -281,11 +296,17 @@ TEST_F(PadButtonCountTest, SkillTargetConfirmButtons) {
         {"16 buttons, button 11", 16, 16, 1, false, {{11}}, true},
         {"game pad, take", 0, 12, 1, false, {{east}, {}, {east}}, false},
         {"game pad, button 11", 0, 12, 1, false, {{rightClick}}, true},
+        {"game pad without stick clicks, take", 0, 10, 1, false, {{east}}, true, kNoStickClicks},
+        {"game pad without stick clicks, take still held from play", 0, 10, 1, true, {{east}, {east}}, false,
+         kNoStickClicks},
+        {"game pad without stick clicks, take pressed afresh", 0, 10, 1, true, {{east}, {}, {east}}, true,
+         kNoStickClicks},
+        {"game pad without right stick click, take", 0, 11, 1, false, {{east}}, true, noRightClick},
     };
     for (const Case& c : cases) {
         Forget();
         ResetMatchState();
-        const int h = Attach(c.buttons);
+        const int h = Attach(c.buttons, c.gamepadButtons);
         ASSERT_GE(h, 0) << c.what;
         ASSERT_EQ(S_OK, InitDinput(nullptr, 0)) << c.what;
         JoyWork[0] = 1;
@@ -294,8 +315,9 @@ TEST_F(PadButtonCountTest, SkillTargetConfirmButtons) {
         Choosing(0);
         KeyPush[0].TakePush = c.takeHeld ? 1 : 0;
         for (const std::vector<int>& held : c.frames) {
-            for (int b = 0; b < (c.buttons > 0 ? c.buttons : 15); b++) TestSetPadButton(h, b, false);
-            for (int b : held) TestSetPadButton(h, b, true);
+            auto press = c.buttons > 0 ? &TestSetPadButton : &TestSetGamepadButton;
+            for (int b = 0; b < (c.buttons > 0 ? c.buttons : SDL_CONTROLLER_BUTTON_MAX); b++) press(h, b, false);
+            for (int b : held) press(h, b, true);
             JoyInput(&Chara[0][0], nullptr, &Camera[0], 0, 0);
         }
         EXPECT_EQ(Skill[0].Mode, c.confirms ? 0 : 2) << c.what;
@@ -347,7 +369,7 @@ protected:
         GoToFlag = 0;
         savedCursor = Mode3Cursor;
         for (int s = 0; s < 2; s++) {
-            pad[s] = TestAttachGamepad();
+            pad[s] = AttachPad(s);
             ASSERT_GE(pad[s], 0);
         }
         ASSERT_EQ(DI_OK, DirectInput8Create(nullptr, DIRECTINPUT_VERSION, IID_IDirectInput8A,
@@ -366,6 +388,8 @@ protected:
         pp = nullptr;
         Mode3Cursor = savedCursor;  // the row the next pause opens on, as the program keeps it
     }
+    // The controller side s plays with.
+    virtual int AttachPad(int) { return TestAttachGamepad(); }
     // One turn of the program's loop: the event pump (hot-plug events included), then a match frame.
     static void Frame() {
         MSG m;
@@ -390,7 +414,7 @@ protected:
             TestSetPadAxis(h, b == 6 ? SDL_CONTROLLER_AXIS_TRIGGERLEFT : SDL_CONTROLLER_AXIS_TRIGGERRIGHT,
                            down ? 32767 : -32768);
         } else {
-            TestSetPadButton(h, sdl[b], down);
+            TestSetGamepadButton(h, sdl[b], down);
         }
     }
     static _CHARA* Active(int s) { return &Chara[s][TurnCnt[s]]; }
@@ -541,6 +565,43 @@ TEST_F(PadReplugMatchTest, PauseMenuWaitsForPadZero) {
     Frame();
     EXPECT_EQ(GameMode, 1);
     EXPECT_EQ(pp, nullptr);
+}
+
+// ---------------------------------------------------------------- a small pad in a match
+
+// Side 0 plays with a pad mapped without stick clicks, side 1 with a full one.
+class SmallPadMatchTest : public PadReplugMatchTest {
+protected:
+    int AttachPad(int s) override { return s == 0 ? TestAttachMaskedGamepad(kNoStickClicks, 0) : TestAttachGamepad(); }
+};
+
+// The pad without button 11 confirms its skill target with the take button; on the full pad the
+// take button only takes, and button 11 confirms.
+TEST_F(SmallPadMatchTest, TakeButtonConfirmsOnThePadWithoutButtonEleven) {
+    EXPECT_EQ(PadButtons[0], 10);
+    EXPECT_EQ(PadButtons[1], 12);
+    PlayFromCountDown();
+    for (int s = 0; s < 2; s++) {
+        Skill[s].Mode = 2;
+        Skill[s].TargetTeam = s;
+        Skill[s].TargetNo = 1;
+    }
+    for (int s = 0; s < 2; s++) Button(pad[s], JoyAct.Take, true);
+    Frame();
+    EXPECT_EQ(Skill[0].Mode, 0);
+    EXPECT_EQ(Chara[0][1].AuraFlag, 1);
+    EXPECT_FLOAT_EQ(Chara[0][1].StaminaMinus, 0.15f);
+    EXPECT_EQ(Skill[1].Mode, 2);
+    Button(pad[1], JoyAct.Take, false);
+    Frame();
+    Button(pad[1], JoyAct.Take, true);
+    Frame();
+    EXPECT_EQ(Skill[1].Mode, 2);
+    EXPECT_EQ(Chara[1][1].AuraFlag, 0);
+    Button(pad[1], 11, true);
+    Frame();
+    EXPECT_EQ(Skill[1].Mode, 0);
+    EXPECT_EQ(Chara[1][1].AuraFlag, 1);
 }
 
 }  // namespace

@@ -301,6 +301,133 @@ TEST_F(PadTest, DeviceRefusesWrongSizesAndReadsBeforeAcquire) {
     EXPECT_EQ(S_FALSE, dev->Acquire());
 }
 
+// ---------------------------------------------------------------- buttons a game controller has
+
+// SDL game-controller buttons, and the layout button each one is.
+constexpr uint32_t Bit(int b) { return 1u << b; }
+const struct {
+    int sdl;
+    int di;
+} kLayout[] = {{SDL_CONTROLLER_BUTTON_A, 0},           {SDL_CONTROLLER_BUTTON_B, 1},
+               {SDL_CONTROLLER_BUTTON_X, 2},           {SDL_CONTROLLER_BUTTON_Y, 3},
+               {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 4}, {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 5},
+               {SDL_CONTROLLER_BUTTON_START, 8},       {SDL_CONTROLLER_BUTTON_BACK, 9},
+               {SDL_CONTROLLER_BUTTON_LEFTSTICK, 10},  {SDL_CONTROLLER_BUTTON_RIGHTSTICK, 11}};
+const uint32_t kFace = Bit(SDL_CONTROLLER_BUTTON_A) | Bit(SDL_CONTROLLER_BUTTON_B) | Bit(SDL_CONTROLLER_BUTTON_X) |
+                       Bit(SDL_CONTROLLER_BUTTON_Y) | Bit(SDL_CONTROLLER_BUTTON_LEFTSHOULDER) |
+                       Bit(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+const uint32_t kDpad = Bit(SDL_CONTROLLER_BUTTON_DPAD_UP) | Bit(SDL_CONTROLLER_BUTTON_DPAD_DOWN) |
+                       Bit(SDL_CONTROLLER_BUTTON_DPAD_LEFT) | Bit(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+const uint32_t kStart = Bit(SDL_CONTROLLER_BUTTON_START), kBack = Bit(SDL_CONTROLLER_BUTTON_BACK);
+const uint32_t kLeftClick = Bit(SDL_CONTROLLER_BUTTON_LEFTSTICK), kRightClick = Bit(SDL_CONTROLLER_BUTTON_RIGHTSTICK);
+const uint32_t kSticks = 0x0F, kAllAxes = 0x3F;  // SDL axes: the two sticks, and the triggers too
+
+// The buttons listed by EnumObjects, by instance number.
+std::vector<int> ListedButtons(IDirectInputDevice8A* dev) {
+    std::vector<int> listed;
+    dev->EnumObjects(
+        [](const DIDEVICEOBJECTINSTANCEA* o, LPVOID ref) -> BOOL {
+            if (o->dwType & DIDFT_BUTTON)
+                static_cast<std::vector<int>*>(ref)->push_back(int(DIDFT_GETINSTANCE(o->dwType)));
+            return DIENUM_CONTINUE;
+        },
+        &listed, DIDFT_ALL);
+    return listed;
+}
+
+struct MaskCase {
+    const char* name;
+    uint32_t buttons;  // SDL game-controller buttons the mapping binds
+    uint32_t axes;     // SDL game-controller axes it binds
+    int count;         // buttons the pad reports
+};
+void PrintTo(const MaskCase& c, std::ostream* os) { *os << c.name; }
+
+class PadMaskTest : public PadTest, public ::testing::WithParamInterface<MaskCase> {};
+
+// A game controller reports one more button than the highest layout button its mapping binds; it
+// lists that many, reads each bound one, and reads those it lacks as up.
+TEST_P(PadMaskTest, ButtonCountFollowsTheMapping) {
+    const MaskCase& c = GetParam();
+    const int h = TestAttachMaskedGamepad(c.buttons, c.axes);
+    ASSERT_GE(h, 0);
+    InitBoth();
+    ASSERT_EQ(1, JoyWork[0]);
+    IDirectInputDevice8A* dev = pJoyDevice[0];
+    DIDEVCAPS caps = {};
+    caps.dwSize = sizeof(caps);
+    ASSERT_EQ(DI_OK, dev->GetCapabilities(&caps));
+    EXPECT_EQ(DWORD(c.count), caps.dwButtons);
+    EXPECT_EQ(c.count, PadButtons[0]);
+    std::vector<int> expectListed;
+    for (int b = 0; b < c.count; b++) expectListed.push_back(b);
+    EXPECT_EQ(expectListed, ListedButtons(dev));
+
+    // Everything it has held down at once.
+    bool bound[16] = {};
+    for (const auto& l : kLayout)
+        if (c.buttons & Bit(l.sdl)) {
+            bound[l.di] = true;
+            TestSetGamepadButton(h, l.sdl, true);
+        }
+    for (int t : {SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_CONTROLLER_AXIS_TRIGGERRIGHT})
+        if (c.axes & Bit(t)) {
+            bound[t == SDL_CONTROLLER_AXIS_TRIGGERLEFT ? 6 : 7] = true;
+            TestSetPadAxis(h, __builtin_popcount(c.axes & (Bit(t) - 1)), 32767);  // the pad's axes in mask order
+        }
+    DIJOYSTATE2 st;
+    ASSERT_GE(ReadPad(dev, &st), 0);
+    for (int b = 0; b < 16; b++) EXPECT_EQ(bound[b] ? 0x80 : 0, st.rgbButtons[b]) << "button " << b;
+    // The d-pad stays the d-pad.
+    TestSetGamepadButton(h, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+    ReadPad(dev, &st);
+    EXPECT_EQ(9000u, st.rgdwPOV[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mappings, PadMaskTest,
+    ::testing::Values(MaskCase{"Full", kFace | kStart | kBack | kLeftClick | kRightClick | kDpad, kAllAxes, 12},
+                      MaskCase{"NoStickClicks", kFace | kStart | kBack | kDpad, kAllAxes, 10},
+                      MaskCase{"NoRightStickClick", kFace | kStart | kBack | kLeftClick | kDpad, kAllAxes, 11},
+                      MaskCase{"NoLeftStickClick", kFace | kStart | kBack | kRightClick | kDpad, kAllAxes, 12},
+                      MaskCase{"StartButNoBackNorClicks", kFace | kStart | kDpad, kAllAxes, 9},
+                      MaskCase{"TriggersButNoStartBackNorClicks", kFace | kDpad, kAllAxes, 8},
+                      MaskCase{"LeftTriggerOnly", kFace | kDpad, kSticks | Bit(SDL_CONTROLLER_AXIS_TRIGGERLEFT), 7},
+                      MaskCase{"NoTriggersStartNorBack", kFace | kDpad, kSticks, 6},
+                      MaskCase{"StartButNoTriggers", kFace | kStart | kDpad, kSticks, 9}),
+    [](const ::testing::TestParamInfo<MaskCase>& i) { return std::string(i.param.name); });
+
+// A controller that takes over a device reports nothing new: the device keeps the count it had.
+TEST_F(PadTest, MaskedPadPluggedBackReadsInItsLayout) {
+    const uint32_t noClicks = kFace | kStart | kBack | kDpad;
+    const int h = TestAttachMaskedGamepad(noClicks, kAllAxes);
+    ASSERT_GE(h, 0);
+    InitBoth();
+    ASSERT_EQ(1, JoyWork[0]);
+    IDirectInputDevice8A* dev = pJoyDevice[0];
+    TestDetachPad(h);
+    Pump();
+    // A full controller is another model: it does not take the place.
+    const int full = TestAttachGamepad();
+    ASSERT_GE(full, 0);
+    TestSetGamepadButton(full, SDL_CONTROLLER_BUTTON_RIGHTSTICK, true);
+    Pump();
+    DIJOYSTATE2 st;
+    EXPECT_LT(ReadPad(dev, &st), 0);
+    const int back = TestAttachSameModel(h);
+    ASSERT_GE(back, 0);
+    TestSetGamepadButton(back, SDL_CONTROLLER_BUTTON_BACK, true);
+    Pump();
+    ASSERT_EQ(DI_OK, ReadPad(dev, &st));
+    EXPECT_EQ(0x80, st.rgbButtons[9]);
+    EXPECT_EQ(0, st.rgbButtons[11]);
+    DIDEVCAPS caps = {};
+    caps.dwSize = sizeof(caps);
+    ASSERT_EQ(DI_OK, dev->GetCapabilities(&caps));
+    EXPECT_EQ(10u, caps.dwButtons);
+    EXPECT_EQ(std::vector<int>({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}), ListedButtons(dev));
+}
+
 // ---------------------------------------------------------------- pulled out and plugged back in
 
 // Sticks to their ends, B and the d-pad, set on a virtual game controller.
