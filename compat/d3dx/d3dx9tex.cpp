@@ -47,13 +47,46 @@ struct FileClose {
     void operator()(FILE* f) const { std::fclose(f); }
 };
 
-// The decoder reads the file through these, so the file is never held whole in memory.
-int ReadBytes(void* file, char* data, int size) {
-    return int(std::fread(data, 1, size_t(size), static_cast<FILE*>(file)));
+// The file as the decoder reads it, through the callbacks below, so it is never held whole in memory.
+// A bottom-up picture's height can be handed over negated: the decoder then keeps the rows in the
+// order they lie in the file instead of turning them over byte by byte, and they are put in order
+// while their texels become ARGB.
+struct PictureFile {
+    FILE* f = nullptr;
+    long pos = 0;  // where the next read starts
+    bool negateHeight = false;
+    uint32_t height = 0;
+
+    bool Rewind() {
+        pos = 0;
+        return std::fseek(f, 0, SEEK_SET) == 0;
+    }
+};
+constexpr long kHeightField = 22;  // the 32-bit height of every BMP header but the oldest
+
+int ReadBytes(void* user, char* data, int size) {
+    auto* file = static_cast<PictureFile*>(user);
+    const long at = file->pos;
+    const int n = int(std::fread(data, 1, size_t(size), file->f));
+    file->pos += n;
+    if (file->negateHeight && at < kHeightField + 4)
+        for (long pos = std::max(at, kHeightField); pos < std::min(at + n, kHeightField + 4); ++pos)
+            data[pos - at] = char(((0u - file->height) >> (8 * (pos - kHeightField))) & 0xFF);
+    return n;
 }
-void SkipBytes(void* file, int n) { std::fseek(static_cast<FILE*>(file), n, SEEK_CUR); }
-int AtEnd(void* file) { return std::feof(static_cast<FILE*>(file)) || std::ferror(static_cast<FILE*>(file)); }
+void SkipBytes(void* user, int n) {
+    auto* file = static_cast<PictureFile*>(user);
+    if (std::fseek(file->f, n, SEEK_CUR) == 0) file->pos += n;
+}
+int AtEnd(void* user) {
+    FILE* f = static_cast<PictureFile*>(user)->f;
+    return std::feof(f) || std::ferror(f);
+}
 const stbi_io_callbacks kFileReader = {ReadBytes, SkipBytes, AtEnd};
+
+uint32_t Le32At(const unsigned char* p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
 
 // Reads and decodes a picture; the decoder knows BMP only, so any other format is refused like an
 // unreadable file. Its size is read from the header first: a picture larger than any texture the
@@ -63,22 +96,35 @@ bool ReadPicture(LPCSTR gamePath, Picture* pic) {
     std::string path = ResolveGamePath(gamePath);
     std::unique_ptr<FILE, FileClose> f(std::fopen(path.c_str(), "rb"));
     if (!f) return false;
+    PictureFile file;
+    file.f = f.get();
     int w = 0, h = 0, comp = 0;
-    if (!stbi_info_from_callbacks(&kFileReader, f.get(), &w, &h, &comp)) return false;
+    if (!stbi_info_from_callbacks(&kFileReader, &file, &w, &h, &comp)) return false;
     if (w <= 0 || h <= 0 || UINT(w) > kMaxTextureSize || UINT(h) > kMaxTextureSize) return false;
-    if (std::fseek(f.get(), 0, SEEK_SET) != 0) return false;
+    // A header of 40 bytes or more stores the height in 32 bits (the oldest, of 12, in 16 bits unsigned).
+    unsigned char header[26];
+    if (!file.Rewind() || std::fread(header, 1, sizeof header, f.get()) != sizeof header) return false;
+    file.negateHeight = Le32At(header + 14) >= 40 && Le32At(header + kHeightField) == uint32_t(h);
+    file.height = uint32_t(h);
+    if (!file.Rewind()) return false;
     int dw = 0, dh = 0;
-    unsigned char* rgba = stbi_load_from_callbacks(&kFileReader, f.get(), &dw, &dh, &comp, 4);
+    unsigned char* rgba = stbi_load_from_callbacks(&kFileReader, &file, &dw, &dh, &comp, 4);
     if (!rgba) return false;
     pic->texels.reset(reinterpret_cast<DWORD*>(rgba));
     if (dw != w || dh != h) return false;
     pic->w = UINT(w);
     pic->h = UINT(h);
     // R, G, B, A bytes become one ARGB value each, in the same place.
-    for (size_t i = 0, n = size_t(w) * h; i < n; ++i) {
+    const size_t count = size_t(w) * h;
+    for (size_t i = 0; i < count; ++i) {
         unsigned char* p = rgba + i * 4;
         const DWORD c = (DWORD(p[3]) << 24) | (DWORD(p[0]) << 16) | (DWORD(p[1]) << 8) | DWORD(p[2]);
         std::memcpy(p, &c, sizeof c);
+    }
+    if (file.negateHeight) {
+        DWORD* texels = pic->texels.get();
+        for (size_t top = 0, bottom = size_t(h) - 1; top < bottom; ++top, --bottom)
+            std::swap_ranges(texels + top * w, texels + (top + 1) * w, texels + bottom * w);
     }
     return true;
 }
@@ -171,6 +217,24 @@ Image BoxHalf(View src) {
     const UINT w = std::max(1u, src.w / 2), h = std::max(1u, src.h / 2);
     const UINT bw = src.w > 1 ? 2 : 1, bh = src.h > 1 ? 2 : 1, count = bw * bh;
     Image out{w, h, std::vector<DWORD>(size_t(w) * h)};
+    if (count == 4 && src.w % 2 == 0 && src.h % 2 == 0) {
+        // Both sides even: the four channels are summed two at a time, each in 16 bits of its own,
+        // then rounded and divided by 4 as below.
+        for (UINT y = 0; y < h; ++y) {
+            const DWORD* top = src.texels + size_t(2 * y) * src.w;
+            const DWORD* bottom = top + src.w;
+            DWORD* row = out.argb.data() + size_t(y) * w;
+            for (UINT x = 0; x < w; ++x) {
+                const DWORD a = top[2 * x], b = top[2 * x + 1], c = bottom[2 * x], d = bottom[2 * x + 1];
+                const DWORD redBlue = (a & 0x00FF00FFu) + (b & 0x00FF00FFu) + (c & 0x00FF00FFu) +
+                                      (d & 0x00FF00FFu) + 0x00020002u;
+                const DWORD alphaGreen = ((a >> 8) & 0x00FF00FFu) + ((b >> 8) & 0x00FF00FFu) +
+                                         ((c >> 8) & 0x00FF00FFu) + ((d >> 8) & 0x00FF00FFu) + 0x00020002u;
+                row[x] = ((redBlue >> 2) & 0x00FF00FFu) | (((alphaGreen >> 2) & 0x00FF00FFu) << 8);
+            }
+        }
+        return out;
+    }
     for (UINT y = 0; y < h; ++y)
         for (UINT x = 0; x < w; ++x) {
             DWORD sum[4] = {0, 0, 0, 0};

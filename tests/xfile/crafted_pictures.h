@@ -63,6 +63,14 @@ inline std::string Bmp(int w, int h, int bits, const std::vector<uint32_t>& argb
     return b;
 }
 
+// A 24-bit BMP with the oldest, 12-byte header (16-bit sides), bottom-up, pixels given top row first.
+inline std::string BmpWithCoreHeader(int w, int h, const std::vector<uint32_t>& argb) {
+    const std::string full = Bmp(w, h, 24, argb);
+    const std::string pixels = full.substr(54);
+    return "BM" + Le32(uint32_t(26 + pixels.size())) + Le32(0) + Le32(26) + Le32(12) + Le16(uint32_t(w)) +
+           Le16(uint32_t(h)) + Le16(1) + Le16(24) + pixels;
+}
+
 // ---------------------------------------------------------------- PNG
 
 inline uint32_t Crc32(const std::string& bytes) {

@@ -166,6 +166,7 @@ TEST_F(PictureLimitTest, BmpsOfEveryDepthLoadTexelForTexel) {
         std::vector<uint32_t> palette;
         std::vector<uint8_t> index;
         std::vector<uint32_t> expected;
+        std::string bytes = {};  // the file, when not made from the fields above
     };
     std::vector<Case> cases;
     auto opaque = [](std::vector<uint32_t> p) {
@@ -202,6 +203,10 @@ TEST_F(PictureLimitTest, BmpsOfEveryDepthLoadTexelForTexel) {
         cases.push_back({"16 bits 5-5-5", 3, 2, 16, p, {}, {}, e});
     }
     {
+        auto p = picture(5, 3);
+        cases.push_back({"24 bits with the oldest header", 5, 3, 24, p, {}, {}, opaque(p), BmpWithCoreHeader(5, 3, p)});
+    }
+    {
         auto idx = indices(5, 3, 256);
         cases.push_back({"8 bits with a palette", 5, 3, 8, {}, palette256, idx, fromPalette(palette256, idx)});
     }
@@ -216,7 +221,8 @@ TEST_F(PictureLimitTest, BmpsOfEveryDepthLoadTexelForTexel) {
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string file = dir.Write("depth.bmp", Bmp(c.w, c.h, c.bits, c.argb, c.palette, c.index));
+        const std::string file =
+            dir.Write("depth.bmp", c.bytes.empty() ? Bmp(c.w, c.h, c.bits, c.argb, c.palette, c.index) : c.bytes);
         // Placed unscaled in a larger texture, as the overlay pictures are; the rest is transparent black.
         IDirect3DTexture9* text = reinterpret_cast<IDirect3DTexture9*>(1);
         LoadText(&text, file.c_str(), 16, 16, 0);

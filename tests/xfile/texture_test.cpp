@@ -149,6 +149,8 @@ TEST_F(TextureTest, FileLoaderBuildsTheBoxFilteredChainDownToOneTexel) {
          {0xFFFF0000, 0xFF0000FF, 0xFFFF0000, 0xFF0000FF, 0xFFFF0000, 0xFF0000FF, 0xFFFF0000, 0xFF0000FF},
          3, 0xFF800080},
         {"1x1", false, 1, 1, {0xFF123456}, 1, 0xFF123456},
+        // Halves round up: each channel is (sum + 2) / 4.
+        {"2x2 rounding", true, 2, 2, {0x01000101, 0x00010002, 0x01000101, 0x00010000}, 2, 0x01010101},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
