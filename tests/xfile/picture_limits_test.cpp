@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -248,6 +249,57 @@ TEST_F(PictureLimitTest, BmpsOfEveryDepthLoadTexelForTexel) {
         plain->UnlockRect(0);
         plain->Release();
     }
+}
+
+// BMPs of every depth with damaged headers, palettes and lengths: each loads or is refused, and a
+// texture that loads is one the device can make. Under the sanitizers this runs the decoder's every
+// path with its memory and undefined-behaviour checks.
+TEST_F(PictureLimitTest, DamagedBmpsLoadOrAreRefusedCleanly) {
+    std::vector<uint32_t> px(5 * 3);
+    for (size_t i = 0; i < px.size(); ++i) px[i] = 0x80000000u | uint32_t(i * 0x0A1B2C);
+    std::vector<uint32_t> palette(16);
+    for (size_t i = 0; i < palette.size(); ++i) palette[i] = uint32_t(i * 0x101010);
+    std::vector<uint8_t> idx(px.size());
+    for (size_t i = 0; i < idx.size(); ++i) idx[i] = uint8_t(i % 2);
+    const std::string bases[] = {Bmp(5, 3, 24, px), Bmp(5, 3, 32, px), Bmp(5, 3, 16, px),
+                                 Bmp(5, 3, 8, {}, palette, idx), Bmp(5, 3, 4, {}, palette, idx),
+                                 Bmp(5, 3, 1, {}, {palette[0], palette[1]}, idx), BmpWithCoreHeader(5, 3, px)};
+    std::mt19937 rng(20240);
+    int loaded = 0, refused = 0;
+    for (int iter = 0; iter < 1500; ++iter) {
+        std::string s = bases[iter % (sizeof bases / sizeof bases[0])];
+        const int edits = 1 + int(rng() % 3);
+        for (int e = 0; e < edits && s.size() > 2; ++e) {
+            // Mostly the headers and the palette, where the decoder takes its sizes and masks from.
+            const size_t at = 2 + rng() % (std::min<size_t>(s.size(), 120) - 2);
+            switch (rng() % 5) {
+                case 0: s[at] = char(rng()); break;
+                case 1: s[at] = char(uint8_t(s[at]) ^ (1u << (rng() % 8))); break;
+                case 2: s[at] = char(rng() % 2 ? 0x00 : 0xFF); break;
+                case 3: s.resize(at); break;
+                case 4: s[at] = char(uint8_t(s[at]) + 1); break;
+            }
+        }
+        SCOPED_TRACE(::testing::Message() << "iteration " << iter);
+        const std::string file = dir.Write("damaged.bmp", s);
+        IDirect3DTexture9* tex = reinterpret_cast<IDirect3DTexture9*>(1);
+        const HRESULT hr = D3DXCreateTextureFromFileA(dev, file.c_str(), &tex);
+        if (FAILED(hr)) {
+            ASSERT_EQ(tex, nullptr);
+            ++refused;
+            continue;
+        }
+        ASSERT_NE(tex, nullptr);
+        D3DSURFACE_DESC d;
+        ASSERT_EQ(tex->GetLevelDesc(0, &d), D3D_OK);
+        EXPECT_LE(d.Width, 4096u);
+        EXPECT_LE(d.Height, 4096u);
+        tex->Release();
+        ++loaded;
+    }
+    // Both outcomes occur, so the table reaches the decoder's paths as well as its refusals.
+    EXPECT_GT(loaded, 100);
+    EXPECT_GT(refused, 100);
 }
 
 }  // namespace
