@@ -55,11 +55,12 @@ void MakeFiles() {
     WriteFile("png_inflating_1gib.bmp", crafted::InflatingPng(uint64_t(1) << 30));
     WriteFile("png_1gib_chunk.bmp", crafted::PngDeclaringAGigabyteChunk());
     WriteLargestBmp("bmp_4096.bmp");
-    // 44 bytes: RIFF header, a 16-byte PCM format, and a data chunk declaring 256 MiB it does not hold.
+    // 44 bytes: RIFF header, a 16-byte PCM format, and a data chunk declaring 256 MiB (the largest sound
+    // buffer, to the last whole sample) that it does not hold.
     using crafted::Le16;
     using crafted::Le32;
     std::string fmt = Le16(1) + Le16(2) + Le32(44100) + Le32(44100 * 4) + Le16(4) + Le16(16);
-    std::string body = "WAVEfmt " + Le32(16) + fmt + "data" + Le32(256u << 20);
+    std::string body = "WAVEfmt " + Le32(16) + fmt + "data" + Le32(0x0FFFFFFCu);
     WriteFile("wav_256mib_header.wav", "RIFF" + Le32(uint32_t(body.size())) + body);
 }
 

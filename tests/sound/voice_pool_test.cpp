@@ -80,9 +80,10 @@ TEST_F(VoicePoolTest, UnreadableFilesLeaveTheSlotEmpty) {
         {"NoData", Riff(Pcm(1, 44100, 16))},
         {"NotPcm", Riff(Chunk("fmt ", Fmt16(2, 1, 22050, 4) + U16(0)) + Chunk("data", Samples(4)))},
         {"HugeData", Riff(Pcm(1, 44100, 16) + ChunkSized("data", 0xFFFFFFF0u, Samples(4)))},
-        // A data chunk longer than the file holds, a little or by 256 MiB in a 44-byte file.
+        // A data chunk longer than the file holds, a little or by 256 MiB (the largest buffer the device
+        // makes, to the last whole sample) in a 44-byte file.
         {"EndsInsideData", Riff(Pcm(1, 44100, 16) + ChunkSized("data", 20, Samples(3)))},
-        {"HugeDataHeader", Riff(Pcm(2, 44100, 16) + ChunkSized("data", 256u << 20, ""))},
+        {"HugeDataHeader", Riff(Pcm(2, 44100, 16) + ChunkSized("data", 0x0FFFFFFCu, ""))},
     };
     for (auto& f : files) {
         IDirectSoundBuffer8* pool[5] = {};

@@ -69,7 +69,7 @@ std::vector<ReaderCase> Cases() {
     // A data chunk longer than the file holds is refused before anything of its size is made.
     bad("DataBeyondFile", Riff(Pcm(1, 44100, 16) + ChunkSized("data", 100, d)));
     bad("DataOneByteBeyondFile", Riff(Pcm(1, 44100, 16) + ChunkSized("data", 13, d)));
-    bad("DataOf256MiBInA44ByteFile", Riff(Pcm(2, 44100, 16) + ChunkSized("data", 256u << 20, "")));
+    bad("DataOf256MiBInA44ByteFile", Riff(Pcm(2, 44100, 16) + ChunkSized("data", 0x0FFFFFFCu, "")));
     bad("DataOf4GiB", Riff(Pcm(1, 44100, 16) + ChunkSized("data", 0xFFFFFFFFu, d)));
     return c;
 }
