@@ -79,6 +79,11 @@ HRESULT WaveStartDataRead(HMMIO* phmmioIn, MMCKINFO* pckIn, MMCKINFO* pckInRIFF)
     if (mmioSeek(*phmmioIn, LONG(pckInRIFF->dwDataOffset + sizeof(FOURCC)), SEEK_SET) == -1) return E_FAIL;
     pckIn->ckid = kData;
     if (mmioDescend(*phmmioIn, pckIn, pckInRIFF, MMIO_FINDCHUNK) != 0) return E_FAIL;
+    // A data chunk longer than the file holds is refused like a broken file, before any buffer of the
+    // size it states is made.
+    const LONG fileEnd = mmioSeek(*phmmioIn, 0, SEEK_END);
+    if (fileEnd == -1 || uint64_t(pckIn->dwDataOffset) + pckIn->cksize > uint64_t(fileEnd)) return E_FAIL;
+    if (mmioSeek(*phmmioIn, LONG(pckIn->dwDataOffset), SEEK_SET) == -1) return E_FAIL;
     return S_OK;
 }
 

@@ -1,4 +1,5 @@
-// The picture decoder itself: stb_image for BMP, PNG, TGA and JPEG, read from memory only.
+// The picture decoder itself: stb_image for BMP only, reading through callbacks. Every picture the game
+// names is a BMP; the decoders of other formats are left out, so a file in any of them is refused.
 // Kept in its own translation unit so the sanitized build can treat the third-party code apart.
 #include "compat/d3d/d3d_internal.h"
 
@@ -6,13 +7,11 @@
 // The decoder refuses what no texture could hold, even where a caller forgot to ask first.
 #define STBI_MAX_DIMENSIONS ((int)d3dcompat::kMaxTextureSize)
 #define STBI_ONLY_BMP
-#define STBI_ONLY_PNG
-#define STBI_ONLY_TGA
-#define STBI_ONLY_JPEG
 #define STBI_NO_STDIO
 #define STBI_FAILURE_USERMSG
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
 #pragma GCC diagnostic ignored "-Wsign-compare"
 #pragma GCC diagnostic ignored "-Wunused-but-set-variable"
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"

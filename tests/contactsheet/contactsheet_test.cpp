@@ -8,9 +8,19 @@
 #include <string>
 #include <vector>
 
-// The decoder is built into the texture loader without file reading; the test reads the file itself.
+// The texture loader's decoder reads BMP only; the test has its own private PNG reader for the renders.
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
 #define STBI_NO_STDIO
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #include <stb_image.h>
+#pragma GCC diagnostic pop
 #include <unistd.h>
 
 #include "common/scratch_folder.h"

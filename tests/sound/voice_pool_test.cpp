@@ -74,21 +74,16 @@ TEST_F(VoicePoolTest, LoadWaveFillsABufferOfTheFilesFormat) {
     b->Release();
 }
 
-TEST_F(VoicePoolTest, FileEndingInsideItsDataLeavesTheRestSilent) {
-    IDirectSoundBuffer8* b = nullptr;
-    std::string path = Write("Short", Riff(Pcm(1, 44100, 16) + ChunkSized("data", 20, Samples(3))));
-    LoadWAVE(b, path.c_str(), ds);
-    ASSERT_NE(nullptr, b);
-    EXPECT_EQ((std::vector<int16_t>{1, 2, 3, 0, 0, 0, 0, 0, 0, 0}), Contents(b));
-    b->Release();
-}
-
 TEST_F(VoicePoolTest, UnreadableFilesLeaveTheSlotEmpty) {
     const std::pair<const char*, std::string> files[] = {
         {"BadTag", Riff(Pcm(1, 44100, 16) + Chunk("data", Samples(4)), "WAVX")},
         {"NoData", Riff(Pcm(1, 44100, 16))},
         {"NotPcm", Riff(Chunk("fmt ", Fmt16(2, 1, 22050, 4) + U16(0)) + Chunk("data", Samples(4)))},
         {"HugeData", Riff(Pcm(1, 44100, 16) + ChunkSized("data", 0xFFFFFFF0u, Samples(4)))},
+        // A data chunk longer than the file holds, a little or by 256 MiB (the largest buffer the device
+        // makes, to the last whole sample) in a 44-byte file.
+        {"EndsInsideData", Riff(Pcm(1, 44100, 16) + ChunkSized("data", 20, Samples(3)))},
+        {"HugeDataHeader", Riff(Pcm(2, 44100, 16) + ChunkSized("data", 0x0FFFFFFCu, ""))},
     };
     for (auto& f : files) {
         IDirectSoundBuffer8* pool[5] = {};

@@ -20,7 +20,7 @@ struct ReaderCase {
     uint16_t cbSize;
     std::string extra;   // the extra format bytes
     uint32_t dataSize;   // size the "data" chunk states
-    std::string data;    // sample bytes the file really holds
+    std::string data;    // its sample bytes
 };
 void PrintTo(const ReaderCase& c, std::ostream* os) { *os << c.name; }
 
@@ -47,11 +47,8 @@ std::vector<ReaderCase> Cases() {
     ok("NonPcmNoExtra", Riff(Chunk("fmt ", Fmt16(2, 1, 22050, 4) + U16(0)) + Chunk("data", d)), 2, 1, 22050, 4, d);
     ok("NonPcmWithExtra", Riff(Chunk("fmt ", Fmt16(2, 1, 22050, 4) + U16(4) + "abcd") + Chunk("data", d)), 2, 1,
        22050, 4, d, 4, "abcd");
-    // A file that ends inside its data chunk opens; the reads stop at the real end.
-    {
-        std::string bytes = Riff(Pcm(1, 44100, 16) + ChunkSized("data", 100, d));
-        c.push_back({"DataBeyondFile", bytes, true, 1, 1, 44100, 16, 0, "", 100, d});
-    }
+    // A data chunk that ends exactly at the end of the file, its pad byte missing, is whole.
+    ok("OddDataAtTheEndWithoutPad", Riff(Pcm(1, 11025, 8) + ChunkSized("data", 7, Ramp(7))), 1, 1, 11025, 8, Ramp(7));
     bad("Missing", "");
     bad("Empty", std::string());
     bad("ShortHeader", "RIFF\x10");
@@ -69,6 +66,11 @@ std::vector<ReaderCase> Cases() {
         bad("DataOutsideRiff", bytes);
     }
     bad("TruncatedFmt", Riff(Pcm(1, 44100, 16)).substr(0, 30));
+    // A data chunk longer than the file holds is refused before anything of its size is made.
+    bad("DataBeyondFile", Riff(Pcm(1, 44100, 16) + ChunkSized("data", 100, d)));
+    bad("DataOneByteBeyondFile", Riff(Pcm(1, 44100, 16) + ChunkSized("data", 13, d)));
+    bad("DataOf256MiBInA44ByteFile", Riff(Pcm(2, 44100, 16) + ChunkSized("data", 0x0FFFFFFCu, "")));
+    bad("DataOf4GiB", Riff(Pcm(1, 44100, 16) + ChunkSized("data", 0xFFFFFFFFu, d)));
     return c;
 }
 
@@ -99,24 +101,30 @@ TEST_P(WaveReaderTest, ReadsOrRefuses) {
     UINT first = c.dataSize / 3 + 1, n1 = 0, n2 = 0;
     HRESULT r1 = reader.Read(first, got.data(), &n1);
     HRESULT r2 = reader.Read(c.dataSize - first + 16, got.data() + first, &n2);
-    bool complete = c.data.size() == c.dataSize;
-    if (complete) {
-        EXPECT_EQ(S_OK, r1);
-        EXPECT_EQ(S_OK, r2);
-        EXPECT_EQ(first, n1);
-        EXPECT_EQ(c.dataSize - first, n2);  // lowered to what the chunk has left
-        EXPECT_EQ(c.data, std::string(got.begin(), got.begin() + c.dataSize));
-        EXPECT_EQ(0xEE, got[c.dataSize]);
-    } else {
-        // The bytes the file holds arrive; the read that runs into the end fails.
-        EXPECT_TRUE(FAILED(r1) || FAILED(r2));
-        EXPECT_EQ(c.data, std::string(got.begin(), got.begin() + c.data.size()));
-        EXPECT_EQ(0xEE, got[c.data.size()]);
-    }
+    EXPECT_EQ(S_OK, r1);
+    EXPECT_EQ(S_OK, r2);
+    EXPECT_EQ(first, n1);
+    EXPECT_EQ(c.dataSize - first, n2);  // lowered to what the chunk has left
+    EXPECT_EQ(c.data, std::string(got.begin(), got.begin() + c.dataSize));
+    EXPECT_EQ(0xEE, got[c.dataSize]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, WaveReaderTest, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<ReaderCase>& i) { return std::string(i.param.name); });
+
+// A read that runs into the end of the file fails, the bytes the file holds having arrived.
+TEST(WaveReader, ReadPastTheEndOfTheFileFails) {
+    std::string path = Write("ReadPastEnd", Riff(Pcm(1, 8000, 8) + Chunk("data", Ramp(10))));
+    CWaveSoundRead reader;
+    ASSERT_EQ(S_OK, reader.Open(path.c_str()));
+    reader.ckIn.cksize = 20;  // as if the chunk went on beyond the file
+    std::vector<BYTE> got(24, 0xEE);
+    UINT n = 99;
+    EXPECT_EQ(E_FAIL, reader.Read(20, got.data(), &n));
+    EXPECT_EQ(0u, n);
+    EXPECT_EQ(Ramp(10), std::string(got.begin(), got.begin() + 10));
+    EXPECT_EQ(0xEE, got[10]);
+}
 
 TEST(WaveReader, ResetStartsTheDataAgainAndCloseIsRepeatable) {
     std::string path = Write("Reset", Riff(Pcm(1, 8000, 8) + Chunk("data", Ramp(10))));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "crafted_pictures.h"
 #include "d3d/device_fixture.h"
 #include "platform/mesh.h"
 #include "xfixture.h"
@@ -107,11 +108,11 @@ TEST_F(TextureTest, PictureUnscaledAtTopLeftWithColourKey) {
     EXPECT_EQ(t, kPicture);
 }
 
-TEST_F(TextureTest, OtherFormatsAndFailures) {
-    // TGA keeps its alpha; the key compares the whole ARGB value.
-    std::string tga = dir.Write("a.tga", Tga32(2, 1, {0x80FF0000, 0xFF00FF00}));
+TEST_F(TextureTest, PictureWithAlphaAndFailures) {
+    // A 32-bit BMP keeps its alpha; the key compares the whole ARGB value.
+    std::string argb = dir.Write("a.bmp", crafted::Bmp(2, 1, 32, {0x80FF0000, 0xFF00FF00}));
     UINT w, h;
-    std::vector<uint32_t> t = Texels(Load(tga, 2, 2, 0xFF00FF00), &w, &h);
+    std::vector<uint32_t> t = Texels(Load(argb, 2, 2, 0xFF00FF00), &w, &h);
     EXPECT_EQ(t[0], 0x80FF0000u);
     EXPECT_EQ(t[1], 0u);
     TestClearMessageBoxes();
@@ -132,7 +133,7 @@ TEST_F(TextureTest, OtherFormatsAndFailures) {
 TEST_F(TextureTest, FileLoaderBuildsTheBoxFilteredChainDownToOneTexel) {
     struct Case {
         const char* name;
-        bool tga;  // keeps alpha; a BMP is opaque
+        bool alpha;  // a 32-bit BMP keeps alpha; a 24-bit one is opaque
         int w, h;
         std::vector<uint32_t> texels;
         UINT levels;
@@ -148,11 +149,13 @@ TEST_F(TextureTest, FileLoaderBuildsTheBoxFilteredChainDownToOneTexel) {
          {0xFFFF0000, 0xFF0000FF, 0xFFFF0000, 0xFF0000FF, 0xFFFF0000, 0xFF0000FF, 0xFFFF0000, 0xFF0000FF},
          3, 0xFF800080},
         {"1x1", false, 1, 1, {0xFF123456}, 1, 0xFF123456},
+        // Halves round up: each channel is (sum + 2) / 4.
+        {"2x2 rounding", true, 2, 2, {0x01000101, 0x00010002, 0x01000101, 0x00010000}, 2, 0x01010101},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string file = c.tga ? dir.Write("chain.tga", Tga32(c.w, c.h, c.texels))
-                                 : dir.Write("chain.bmp", Bmp24(c.w, c.h, c.texels));
+        std::string file = c.alpha ? dir.Write("chain.bmp", crafted::Bmp(c.w, c.h, 32, c.texels))
+                                   : dir.Write("chain.bmp", Bmp24(c.w, c.h, c.texels));
         IDirect3DTexture9* tex = FromFile(file);
         ASSERT_NE(tex, nullptr);
         ASSERT_EQ(tex->GetLevelCount(), c.levels);
