@@ -1,7 +1,9 @@
 // Rules of the three controllers that a player hears or feels over many frames: how often each
-// plays a footstep, and what the computer's walking costs in stamina. One table per controller.
+// plays a footstep, how far the computer walks per call and what that costs, and how fast the
+// pad turns the camera. One table per controller.
 #include "tests/control/fixture.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -219,6 +221,48 @@ TEST_F(ControllerRulesTest, ComputerFootstepPeriod) {
         };
         EXPECT_EQ(FootstepPeriod(frame, r.name), r.period) << r.name;
     }
+}
+
+// Computer: one call's horizontal step is 0.3 in the fetch, carry and base states and 0.6 while
+// running at a character (every goal here lies level or one unit higher); the vertical speed is
+// left alone. The other tests of the computer see only the direction of the step.
+TEST_F(ControllerRulesTest, ComputerStepLength) {
+    struct Row {
+        const char* name;
+        int mode;
+        float step;
+    } rows[] = {
+        {"fetch", 1, 0.3f}, {"carry", 2, 0.3f}, {"walk to the centre", 3, 0.3f}, {"run at a character", 4, 0.6f},
+    };
+    for (const Row& r : rows) {
+        ResetMatchState();
+        AIWork = 1;
+        ComputerState(r.mode);
+        _CHARA* c = &Chara[1][0];
+        c->Plus = D3DXVECTOR3(0.0f, 0.25f, 0.0f);
+        AIProc(c, nullptr, &Object[1]);
+        ASSERT_EQ(c->AI.Mode, r.mode) << r.name;
+        EXPECT_NEAR(sqrtf(c->Plus.x * c->Plus.x + c->Plus.z * c->Plus.z), r.step, 1e-3f) << r.name;
+        EXPECT_EQ(c->Plus.y, 0.25f) << r.name;
+    }
+}
+
+// Pad: the camera-minus button turns the camera 2 degrees in every frame it is held, from an
+// ordinary yaw too (from 0 any step gives 359).
+TEST_F(ControllerRulesTest, PadCameraMinusTurnsTwoPerHeldFrame) {
+    RunnerPad(0).Clear();
+    RunnerPad(0).Plugged = true;
+    RunnerAttachPad(0, true);
+    Camera[0].Degree_Y = 100;
+    const int32_t expect[] = {98, 96, 94};
+    for (int32_t e : expect) {
+        ScriptedPad& pad = RunnerPad(0);
+        pad.Clear();
+        pad.SetButton(JoyAct.CameraMinus, true);
+        JoyInput(&Chara[0][0], nullptr, &Camera[0], 0, 0);
+        EXPECT_EQ(Camera[0].Degree_Y, e);
+    }
+    RunnerAttachPad(0, false);
 }
 
 // Computer: each walking call costs StaminaMinus, running at a character too (no dash surcharge),

@@ -24,6 +24,7 @@ TEST_F(KeyboardTest, WrapTable) {
     } cases[] = {
         {VK_LEFT, false, 2, 358}, {VK_RIGHT, false, 358, 2}, {VK_RIGHT, false, 356, 360}, {VK_RIGHT, false, 360, 4},
         {'Q', true, 0, 359},      {'Q', true, 1, 359},       {'E', true, 358, 0},       {'E', true, 359, 0},
+        {'E', true, 100, 102},  // E's wraps alone give 0 for any step from 2 to 3
     };
     for (const Case& k : cases) {
         if (k.camera)
@@ -125,6 +126,44 @@ TEST_F(KeyboardTest, AimingKeys) {
     EXPECT_EQ(c->Plus.z, 0.0f);
     EXPECT_EQ(TurnCnt[0], 0);
     EXPECT_EQ(Object[0].BaseState, 0);
+}
+
+// A and Z step the elevation 0.1 in every frame they are held, from an ordinary elevation too
+// (at the wraps a wrong step gives the same result).
+TEST_F(KeyboardTest, AimKeysStepTheElevationEveryHeldFrame) {
+    RestingPart(7, c->Pos);
+    Parts[7].State = 1;
+    c->HavePartsNo = 7;
+    c->HaveFlag = 2;
+    _THROW* t = &Parts[7].Throw;
+    t->State = 1;
+    struct Case {
+        int key;
+        int frames;
+        float to;
+    } cases[] = {{'A', 1, 60.1f}, {'A', 3, 60.3f}, {'Z', 1, 59.9f}, {'Z', 3, 59.7f}};
+    for (const Case& k : cases) {
+        t->Degree = 60.0f;
+        TestSetKey(k.key, true);
+        for (int f = 0; f < k.frames; f++) KeyInput(c, nullptr, &Camera[0], 0);
+        TestSetKey(k.key, false);
+        EXPECT_NEAR(t->Degree, k.to, 1e-4f) << "key " << (char)k.key << " held " << k.frames << " frames";
+    }
+    EXPECT_EQ(c->AttackFlag, 0);
+}
+
+// S jumps 1.0 once per press, also in the air.
+TEST_F(KeyboardTest, JumpOncePerPressAlsoInTheAir) {
+    TestSetKey('S', true);
+    KeyInput(c, nullptr, &Camera[0], 0);
+    EXPECT_FLOAT_EQ(c->Plus.y, 1.0f);
+    KeyInput(c, nullptr, &Camera[0], 0);  // held: latched
+    EXPECT_FLOAT_EQ(c->Plus.y, 1.0f);
+    TestSetKey('S', false);
+    KeyInput(c, nullptr, &Camera[0], 0);
+    c->Plus.y = -0.3f;
+    KeyCall(0, {'S'});
+    EXPECT_FLOAT_EQ(c->Plus.y, 0.7f);
 }
 
 TEST_F(KeyboardTest, RaiseThenRequestThrow) {

@@ -379,6 +379,23 @@ TEST_F(StepTest, CarriedPartWithoutHandsRidesAboveItsHolder) {
     EXPECT_FLOAT_EQ(Parts[8].Pos.y, c->Pos.y + 2.0f);
 }
 
+// A falling part gains 0.05 of downward speed per step and moves by it; the landing tests see only
+// where a fall ends, which any gravity reaches.
+TEST_F(StepTest, FallingPartSpeedsUpByFiveHundredthsPerStep) {
+    GameMode = 2;  // no controller; the world still steps
+    WinTeam = 0;
+    RestingPart(12, D3DXVECTOR3(10.0f, 20.0f, 10.0f))->State = 3;
+    const float speed[] = {-0.05f, -0.10f, -0.15f};
+    float y = 20.0f;
+    for (float v : speed) {
+        Frame();
+        y += v;
+        EXPECT_NEAR(Parts[12].Plus.y, v, 1e-5f);
+        EXPECT_NEAR(Parts[12].Pos.y, y, 1e-4f);
+    }
+    EXPECT_EQ(Parts[12].State, 3);
+}
+
 TEST_F(StepTest, BaseDropsAndLandsOnThe28thFrameAfterPlacing) {
     GameMode = 2;  // no controller; the world still steps
     WinTeam = 1;

@@ -126,6 +126,7 @@ TEST_F(Scenario, BaseLandsOnItsTwentyNinthStepAndTakesParts) {
     EXPECT_EQ(Parts[20].UpParts, nullptr);
     EXPECT_EQ(Parts[22].State, 2);
     EXPECT_GT(Chara[1][1].Pos.y, 0.5f);
+    EXPECT_NEAR(Chara[1][1].Plus.y, 1.0f - 0.08f, 1e-5f);  // bumped 1.0 up, less one step of gravity
 
     // Wrong kind at slot 0 is not fitted; the right kinds just above each slot are.
     ClearField();

@@ -96,6 +96,33 @@ TEST_F(Setup, SixtyFourPartsRainWithoutTouching) {
     }
 }
 
+// The rain covers the whole field, not part of it: over a fixed set of seeds the whole-number x and z
+// of parts 1..63 reach both ends -49 and 49 and take nearly every value between. A scatter over
+// half the range, a shifted one, or one that skips values cannot do that.
+TEST_F(Setup, PartsRainOverTheWholeField) {
+    bool seen[2][99] = {};  // [x or z][value + 49]
+    for (unsigned seed = 1; seed <= 20; seed++) {
+        MatchSeedForTesting(seed);
+        Initialize();
+        for (int i = 1; i < PARTS_MAX; i++) {
+            const float v[2] = {Parts[i].Pos.x, Parts[i].Pos.z};
+            for (int a = 0; a < 2; a++) {
+                ASSERT_EQ(v[a], floorf(v[a])) << "seed " << seed << " part " << i;
+                ASSERT_TRUE(v[a] >= -49.0f && v[a] <= 49.0f) << "seed " << seed << " part " << i << ": " << v[a];
+                seen[a][(int)v[a] + 49] = true;
+            }
+        }
+    }
+    for (int a = 0; a < 2; a++) {
+        const char* axis = a == 0 ? "x" : "z";
+        EXPECT_TRUE(seen[a][0]) << axis << " never reaches -49";
+        EXPECT_TRUE(seen[a][98]) << axis << " never reaches 49";
+        int distinct = 0;
+        for (bool s : seen[a]) distinct += s;
+        EXPECT_GE(distinct, 95) << axis << " takes only " << distinct << " of the 99 values";
+    }
+}
+
 TEST_F(Setup, RandomDrawsComeInTheirOrder) {
     MatchSeedForTesting(5);
     Initialize();
