@@ -50,7 +50,7 @@ struct FileClose {
 // The file as the decoder reads it, through the callbacks below, so it is never held whole in memory.
 // A bottom-up picture's height can be handed over negated: the decoder then keeps the rows in the
 // order they lie in the file instead of turning them over byte by byte, and they are put in order
-// while their texels become ARGB.
+// afterwards, a whole row at a time.
 struct PictureFile {
     FILE* f = nullptr;
     long pos = 0;  // where the next read starts

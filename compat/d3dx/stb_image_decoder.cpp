@@ -1,6 +1,6 @@
 // The picture decoder itself: stb_image for BMP only, reading through callbacks. Every picture the game
 // names is a BMP; the decoders of other formats are left out, so a file in any of them is refused.
-// Kept in its own translation unit so the sanitized build can treat the third-party code apart.
+// Kept in its own translation unit, so the third-party code is compiled once and apart from ours.
 #include "compat/d3d/d3d_internal.h"
 
 #define STB_IMAGE_IMPLEMENTATION

@@ -12,6 +12,15 @@ class KeyboardTest : public ::testing::Test {
 protected:
     void SetUp() override { ResetMatchState(); }
     void TearDown() override { TestReleaseAllKeys(); }
+    // The character aiming with part `no` raised; returns the part's throw record.
+    _THROW* Aiming(int no) {
+        RestingPart(no, c->Pos);
+        Parts[no].State = 1;
+        c->HavePartsNo = no;
+        c->HaveFlag = 2;
+        Parts[no].Throw.State = 1;
+        return &Parts[no].Throw;
+    }
     _CHARA* c = &Chara[0][0];
 };
 
@@ -89,12 +98,7 @@ TEST_F(KeyboardTest, BaseOncePerPressAndOnlyWithoutBase) {
 }
 
 TEST_F(KeyboardTest, AimingKeys) {
-    RestingPart(7, c->Pos);
-    Parts[7].State = 1;
-    c->HavePartsNo = 7;
-    c->HaveFlag = 2;
-    _THROW* t = &Parts[7].Throw;
-    t->State = 1;
+    _THROW* t = Aiming(7);
 
     t->Degree = 359.95f;
     KeyCall(0, {'A'});
@@ -131,12 +135,7 @@ TEST_F(KeyboardTest, AimingKeys) {
 // A and Z step the elevation 0.1 in every frame they are held, from an ordinary elevation too
 // (at the wraps a wrong step gives the same result).
 TEST_F(KeyboardTest, AimKeysStepTheElevationEveryHeldFrame) {
-    RestingPart(7, c->Pos);
-    Parts[7].State = 1;
-    c->HavePartsNo = 7;
-    c->HaveFlag = 2;
-    _THROW* t = &Parts[7].Throw;
-    t->State = 1;
+    _THROW* t = Aiming(7);
     struct Case {
         int key;
         int frames;

@@ -27,6 +27,13 @@ constexpr uint32_t kNoStickClicks =
     (1u << SDL_CONTROLLER_BUTTON_DPAD_UP) | (1u << SDL_CONTROLLER_BUTTON_DPAD_DOWN) |
     (1u << SDL_CONTROLLER_BUTTON_DPAD_LEFT) | (1u << SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
 
+// Side s choosing its skill target, member 1 offered.
+void Choosing(int s) {
+    Skill[s].Mode = 2;
+    Skill[s].TargetTeam = s;
+    Skill[s].TargetNo = 1;
+}
+
 class PadTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -259,12 +266,6 @@ protected:
     static int Attach(int buttons, uint32_t gamepadButtons = 0) {
         if (buttons > 0) return TestAttachJoystick(4, buttons, 0);
         return gamepadButtons ? TestAttachMaskedGamepad(gamepadButtons, 0) : TestAttachGamepad();
-    }
-    // Side s choosing its skill target, member 1 offered.
-    static void Choosing(int s) {
-        Skill[s].Mode = 2;
-        Skill[s].TargetTeam = s;
-        Skill[s].TargetNo = 1;
     }
 };
 
@@ -582,11 +583,9 @@ TEST_F(SmallPadMatchTest, TakeButtonConfirmsOnThePadWithoutButtonEleven) {
     EXPECT_EQ(PadButtons[1], 12);
     PlayFromCountDown();
     for (int s = 0; s < 2; s++) {
-        Skill[s].Mode = 2;
-        Skill[s].TargetTeam = s;
-        Skill[s].TargetNo = 1;
+        Choosing(s);
+        Button(pad[s], JoyAct.Take, true);
     }
-    for (int s = 0; s < 2; s++) Button(pad[s], JoyAct.Take, true);
     Frame();
     EXPECT_EQ(Skill[0].Mode, 0);
     EXPECT_EQ(Chara[0][1].AuraFlag, 1);

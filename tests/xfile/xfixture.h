@@ -16,34 +16,10 @@ public:
 #include <cstdint>
 #include <vector>
 
+#include "crafted_pictures.h"
+
 // A 24-bit bottom-up BMP of w x h ARGB pixels given top row first (alpha dropped).
-inline std::string Bmp24(int w, int h, const std::vector<uint32_t>& argb) {
-    int rowBytes = (w * 3 + 3) & ~3;
-    uint32_t dataSize = rowBytes * h, fileSize = 54 + dataSize;
-    std::string b(fileSize, '\0');
-    auto put16 = [&](size_t at, uint32_t v) { b[at] = char(v & 0xff); b[at + 1] = char((v >> 8) & 0xff); };
-    auto put32 = [&](size_t at, uint32_t v) { put16(at, v & 0xffff); put16(at + 2, v >> 16); };
-    b[0] = 'B';
-    b[1] = 'M';
-    put32(2, fileSize);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, w);
-    put32(22, h);
-    put16(26, 1);
-    put16(28, 24);
-    put32(34, dataSize);
-    for (int y = 0; y < h; ++y) {
-        size_t row = 54 + size_t(h - 1 - y) * rowBytes;
-        for (int x = 0; x < w; ++x) {
-            uint32_t c = argb[size_t(y) * w + x];
-            b[row + x * 3] = char(c & 0xff);
-            b[row + x * 3 + 1] = char((c >> 8) & 0xff);
-            b[row + x * 3 + 2] = char((c >> 16) & 0xff);
-        }
-    }
-    return b;
-}
+inline std::string Bmp24(int w, int h, const std::vector<uint32_t>& argb) { return crafted::Bmp(w, h, 24, argb); }
 
 // The 18-byte header of an uncompressed true-colour TGA stored top row first (descriptor: origin and alpha bits).
 inline std::string TgaHeader(int w, int h, int bits, int descriptor) {
