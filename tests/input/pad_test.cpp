@@ -11,6 +11,16 @@
 
 namespace {
 
+// SDL game-controller buttons, and the layout button each one is.
+const struct {
+    int sdl;
+    int di;
+} kLayout[] = {{SDL_CONTROLLER_BUTTON_A, 0},           {SDL_CONTROLLER_BUTTON_B, 1},
+               {SDL_CONTROLLER_BUTTON_X, 2},           {SDL_CONTROLLER_BUTTON_Y, 3},
+               {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 4}, {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 5},
+               {SDL_CONTROLLER_BUTTON_START, 8},       {SDL_CONTROLLER_BUTTON_BACK, 9},
+               {SDL_CONTROLLER_BUTTON_LEFTSTICK, 10},  {SDL_CONTROLLER_BUTTON_RIGHTSTICK, 11}};
+
 class PadTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -170,15 +180,7 @@ TEST_F(PadTest, GamepadLayoutAndFullRange) {
     EXPECT_EQ(500, st.lX);
 
     // Buttons: SDL controller button -> the fixed number the game's default table expects.
-    struct {
-        int sdl;
-        int di;
-    } buttons[] = {{SDL_CONTROLLER_BUTTON_A, 0},          {SDL_CONTROLLER_BUTTON_B, 1},
-                   {SDL_CONTROLLER_BUTTON_X, 2},          {SDL_CONTROLLER_BUTTON_Y, 3},
-                   {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 4}, {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 5},
-                   {SDL_CONTROLLER_BUTTON_START, 8},      {SDL_CONTROLLER_BUTTON_BACK, 9},
-                   {SDL_CONTROLLER_BUTTON_LEFTSTICK, 10}, {SDL_CONTROLLER_BUTTON_RIGHTSTICK, 11}};
-    for (auto& b : buttons) {
+    for (auto& b : kLayout) {
         TestSetPadButton(h, b.sdl, true);
         ReadPad(pJoyDevice[0], &st);
         for (int i = 0; i < 16; i++) EXPECT_EQ(i == b.di ? 0x80 : 0, st.rgbButtons[i]) << "SDL button " << b.sdl;
@@ -303,16 +305,7 @@ TEST_F(PadTest, DeviceRefusesWrongSizesAndReadsBeforeAcquire) {
 
 // ---------------------------------------------------------------- buttons a game controller has
 
-// SDL game-controller buttons, and the layout button each one is.
 constexpr uint32_t Bit(int b) { return 1u << b; }
-const struct {
-    int sdl;
-    int di;
-} kLayout[] = {{SDL_CONTROLLER_BUTTON_A, 0},           {SDL_CONTROLLER_BUTTON_B, 1},
-               {SDL_CONTROLLER_BUTTON_X, 2},           {SDL_CONTROLLER_BUTTON_Y, 3},
-               {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 4}, {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 5},
-               {SDL_CONTROLLER_BUTTON_START, 8},       {SDL_CONTROLLER_BUTTON_BACK, 9},
-               {SDL_CONTROLLER_BUTTON_LEFTSTICK, 10},  {SDL_CONTROLLER_BUTTON_RIGHTSTICK, 11}};
 const uint32_t kFace = Bit(SDL_CONTROLLER_BUTTON_A) | Bit(SDL_CONTROLLER_BUTTON_B) | Bit(SDL_CONTROLLER_BUTTON_X) |
                        Bit(SDL_CONTROLLER_BUTTON_Y) | Bit(SDL_CONTROLLER_BUTTON_LEFTSHOULDER) |
                        Bit(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
