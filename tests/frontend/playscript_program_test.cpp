@@ -63,11 +63,11 @@ TEST(PlayScriptProgram, ProgramScriptsParse) {
 #ifdef PLAYSCRIPT_PROGRAM
 namespace {
 
-// Runs the playscript tool on a script in a process of its own, in the folder that holds Data/;
-// returns its standard output.
-std::string RunTool(const std::string& scriptFile) {
+// Runs the playscript tool on a script in a process of its own, started in `folder` (by default the
+// build folder, which holds Data/); returns its standard output.
+std::string RunTool(const std::string& scriptFile, const std::string& folder = PLAYSCRIPT_DATA_DIR) {
     const std::string command =
-        "cd '" PLAYSCRIPT_DATA_DIR "' && '" PLAYSCRIPT_PROGRAM "' '" + scriptFile + "' 2>/dev/null";
+        "cd '" + folder + "' && '" PLAYSCRIPT_PROGRAM "' '" + scriptFile + "' 2>/dev/null";
     std::string out;
     FILE* p = popen(command.c_str(), "r");
     if (!p) return out;
@@ -114,6 +114,17 @@ TEST(PlayScriptProgram, TheSeedFixesTheFramesAndStateLinesRunAfterRun) {
     ASSERT_GT(first.frame.size(), 10000u);
     EXPECT_TRUE(again.frame == first.frame) << "the same script drew another match";
     EXPECT_FALSE(other.frame == first.frame) << "another seed drew the same match";
+}
+
+// Started from a folder without Data/ (the project root, say), the tool finds the build folder's data
+// as the game finds the data beside it, and runs the same match as from the build folder.
+TEST(PlayScriptProgram, RunsFromAFolderWithoutData) {
+    ScratchFolder scratch("elsewhere");
+    ASSERT_FALSE(scratch.Path().empty());
+    const std::string script = scratch.Write("match.txt", "seed 11\nstate 30\nframes 30\n");
+    const std::string here = RunTool(script), elsewhere = RunTool(script, scratch.Path());
+    EXPECT_EQ(here.rfind("frame 30 mode 0 ", 0), 0u) << here;
+    EXPECT_EQ(elsewhere, here);
 }
 
 }  // namespace

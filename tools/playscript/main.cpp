@@ -1,7 +1,9 @@
 // playscript: runs a seeded match headless from a script file (format in script.h) and prints
-// its state lines. Run it in the build folder, where Data/ is generated.
+// its state lines. It finds Data/ as the game does: in the folder it is started from, else in the
+// build folder it was built into (the one that holds tools/playscript/), so it runs from anywhere.
 //   playscript SCRIPT      ("-" reads the script from standard input)
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -9,6 +11,20 @@
 #include "compat/testing/testing.h"
 #include "tools/playscript/program.h"
 #include "tools/playscript/script.h"
+
+namespace {
+
+// The build folder this program lies in (two folders above it) when that holds Data/: the game looks
+// for its files beside the program, and this program lies deeper in the build tree than the game.
+void UseBuildFolderForData() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return;
+    const std::filesystem::path build = exe.parent_path().parent_path().parent_path();
+    if (std::filesystem::is_directory(build / "Data", ec)) TestSetProgramFolder(build.string().c_str());
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -33,6 +49,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     CompatTestingEnable();  // no pacing, message boxes captured, keys injected
+    UseBuildFolderForData();
     if (script.Program) {
         int code = RunProgramScript(script, [](const std::string& line) { printf("%s\n", line.c_str()); });
         for (const auto& box : TestMessageBoxes()) fprintf(stderr, "message: %s\n", box.text.c_str());
