@@ -75,7 +75,7 @@ int TestAttachOtherGamepad() {
 
 int TestAttachMaskedGamepad(uint32_t buttonMask, uint32_t axisMask) {
     const uint32_t buttons = buttonMask & ((1u << SDL_CONTROLLER_BUTTON_MAX) - 1);
-    const uint32_t axes = (axisMask ? axisMask : 0x3Fu) & ((1u << SDL_CONTROLLER_AXIS_MAX) - 1);
+    const uint32_t axes = axisMask & ((1u << SDL_CONTROLLER_AXIS_MAX) - 1);
     // The name makes the model: SDL's joystick GUID of a virtual pad carries a checksum of it. The
     // names live as long as the program, for plugging the same model in again.
     static std::map<std::pair<uint32_t, uint32_t>, std::string> names;

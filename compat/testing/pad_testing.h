@@ -13,8 +13,10 @@
 int TestAttachGamepad();
 // A virtual game controller like TestAttachGamepad's but of another model (another SDL joystick GUID).
 int TestAttachOtherGamepad();
+// Every SDL game-controller axis (both sticks and both triggers), for TestAttachMaskedGamepad.
+constexpr uint32_t kAllGamepadAxes = 0x3F;
 // A virtual game controller with only the SDL game-controller buttons in buttonMask (bit b for
-// SDL_CONTROLLER_BUTTON b) and the axes in axisMask (bit a for SDL_CONTROLLER_AXIS a; 0: all six), so
+// SDL_CONTROLLER_BUTTON b) and the axes in axisMask (bit a for SDL_CONTROLLER_AXIS a; 0: none), so
 // that SDL's mapping for it binds only those. Its SDL buttons and axes are the masks' bits in order;
 // press its buttons with TestSetGamepadButton. Each pair of masks is a model of its own.
 int TestAttachMaskedGamepad(uint32_t buttonMask, uint32_t axisMask);

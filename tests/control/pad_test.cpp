@@ -265,7 +265,7 @@ protected:
     // (0: all of them); returns its handle.
     static int Attach(int buttons, uint32_t gamepadButtons = 0) {
         if (buttons > 0) return TestAttachJoystick(4, buttons, 0);
-        return gamepadButtons ? TestAttachMaskedGamepad(gamepadButtons, 0) : TestAttachGamepad();
+        return gamepadButtons ? TestAttachMaskedGamepad(gamepadButtons, kAllGamepadAxes) : TestAttachGamepad();
     }
 };
 
@@ -573,7 +573,7 @@ TEST_F(PadReplugMatchTest, PauseMenuWaitsForPadZero) {
 // Side 0 plays with a pad mapped without stick clicks, side 1 with a full one.
 class SmallPadMatchTest : public PadReplugMatchTest {
 protected:
-    int AttachPad(int s) override { return s == 0 ? TestAttachMaskedGamepad(kNoStickClicks, 0) : TestAttachGamepad(); }
+    int AttachPad(int s) override { return s == 0 ? TestAttachMaskedGamepad(kNoStickClicks, kAllGamepadAxes) : TestAttachGamepad(); }
 };
 
 // The pad without button 11 confirms its skill target with the take button; on the full pad the

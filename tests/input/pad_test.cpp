@@ -313,7 +313,7 @@ const uint32_t kDpad = Bit(SDL_CONTROLLER_BUTTON_DPAD_UP) | Bit(SDL_CONTROLLER_B
                        Bit(SDL_CONTROLLER_BUTTON_DPAD_LEFT) | Bit(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
 const uint32_t kStart = Bit(SDL_CONTROLLER_BUTTON_START), kBack = Bit(SDL_CONTROLLER_BUTTON_BACK);
 const uint32_t kLeftClick = Bit(SDL_CONTROLLER_BUTTON_LEFTSTICK), kRightClick = Bit(SDL_CONTROLLER_BUTTON_RIGHTSTICK);
-const uint32_t kSticks = 0x0F, kAllAxes = 0x3F;  // SDL axes: the two sticks, and the triggers too
+const uint32_t kSticks = 0x0F, kAllAxes = kAllGamepadAxes;  // SDL axes: the two sticks, and the triggers too
 
 // The buttons listed by EnumObjects, by instance number.
 std::vector<int> ListedButtons(IDirectInputDevice8A* dev) {
