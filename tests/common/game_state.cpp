@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/game.h"
+#include "app/winmain.h"
 #include "compat/sound/dsound.h"
 #include "compat/testing/capture.h"
 #include "compat/testing/pad_testing.h"
@@ -17,11 +18,6 @@
 #include "platform/sound.h"
 #include "assets/assets.h"
 #include "scene/scene.h"
-
-// Start-up's own globals: no header declares them, nothing outside start-up and shutdown reads them.
-extern IDirectSoundBuffer* lpSPrimary;
-extern int32_t SaveVolume;
-extern int32_t SavePan;
 
 namespace {
 
