@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "match/match.h"
 
@@ -50,17 +51,35 @@ TEST_F(AITest, WithoutBaseEveryDecisionGoesToTheCentre) {
     }
 }
 
+// The base is set only below 3.0 from the centre, measured in three dimensions.
 TEST_F(AITest, SetsBaseWithinThreeOfTheCentreInThreeDimensions) {
-    c->AI.Mode = 3;
-    c->AI.BasePos = D3DXVECTOR3(0, 0, 0);
-    c->Pos = D3DXVECTOR3(1.0f, 3.5f, 0.0f);  // on something 3.5 high: too far in 3-D
-    Call();
-    EXPECT_EQ(Object[1].BaseState, 0);
-    EXPECT_EQ(c->AI.Mode, 3);
-    c->Pos = D3DXVECTOR3(1.0f, 0.0f, 1.0f);
-    Call();
-    EXPECT_EQ(Object[1].BaseState, 2);
-    EXPECT_EQ(c->AI.Mode, 0);
+    struct Case {
+        D3DXVECTOR3 pos;
+        bool sets;
+    } cases[] = {
+        {{1.0f, 3.5f, 0.0f}, false},  // on something 3.5 high: too far in 3-D
+        {{1.0f, 0.0f, 1.0f}, true},
+        {{2.9f, 0.0f, 0.0f}, true},
+        {{3.0f, 0.0f, 0.0f}, false},  // exactly 3: not below it
+        {{3.1f, 0.0f, 0.0f}, false},
+        {{2.0f, 2.1f, 0.0f}, true},   // 2.9 away, 2 across
+        {{2.0f, 2.3f, 0.0f}, false},  // 3.05 away, still 2 across
+        {{2.0f, -2.3f, 0.0f}, false},
+        {{1.7f, 1.7f, 1.7f}, true},   // 2.94
+        {{1.8f, 1.8f, 1.8f}, false},  // 3.12
+    };
+    for (const Case& k : cases) {
+        ResetMatchState();
+        AIWork = 1;
+        c->AI.Mode = 3;
+        c->AI.BasePos = D3DXVECTOR3(0, 0, 0);
+        c->Pos = c->Sphere.Pos = k.pos;
+        Call();
+        const std::string at = "at " + std::to_string(k.pos.x) + "," + std::to_string(k.pos.y) + "," +
+                               std::to_string(k.pos.z);
+        EXPECT_EQ(Object[1].BaseState, k.sets ? 2 : 0) << at;
+        EXPECT_EQ(c->AI.Mode, k.sets ? 0 : 3) << at;
+    }
 }
 
 TEST_F(AITest, DecisionDrawsWithBasePlaced) {
@@ -149,6 +168,50 @@ TEST_F(AITest, CarryJumpsOnceThenPutsDownInTheBand) {
     EXPECT_EQ(c->AI.Mode, 0);
     EXPECT_EQ(c->AI.PartsType, -999);
     EXPECT_EQ(c->AI.JumpFlag, 0);
+}
+
+// The carried part is put down only below 5.0 from its slot across (x and z) and below 2.0 in
+// height; across the band but too high or low, the carrier jumps; outside it, it walks on.
+TEST_F(AITest, PutDownBandAcrossAndInHeight) {
+    enum Outcome { PUT, JUMP, WALK };
+    struct Case {
+        const char* name;
+        D3DXVECTOR3 slot;  // offset of the slot from the carrier
+        Outcome outcome;
+    } cases[] = {
+        {"just inside across", {4.9f, 0.0f, 0.0f}, PUT},
+        {"exactly 5 across", {5.0f, 0.0f, 0.0f}, WALK},
+        {"just outside across", {5.1f, 0.0f, 0.0f}, WALK},
+        {"diagonal inside", {3.0f, 0.0f, 3.9f}, PUT},
+        {"diagonal exactly 5", {-3.0f, 0.0f, -4.0f}, WALK},
+        {"just inside above", {0.0f, 1.9f, 0.0f}, PUT},
+        {"just inside below", {0.0f, -1.9f, 0.0f}, PUT},
+        {"exactly 2 above", {0.0f, 2.0f, 0.0f}, JUMP},
+        {"exactly 2 below", {0.0f, -2.0f, 0.0f}, JUMP},
+        {"just outside above", {1.0f, 2.1f, 0.0f}, JUMP},
+        {"across counts x and z only", {4.8f, 1.9f, 0.0f}, PUT},  // 5.17 away in 3-D
+        {"outside both", {5.1f, 2.1f, 0.0f}, WALK},
+    };
+    for (const Case& k : cases) {
+        ResetMatchState();
+        AIWork = 1;
+        c->Pos = c->Sphere.Pos = D3DXVECTOR3(10.0f, 0.0f, 10.0f);
+        Object[1].BaseState = 1;
+        Object[1].Parts[0].Pos = c->Pos + k.slot;
+        RestingPart(3, c->Pos)->State = 1;
+        Parts[3].Team = 1;
+        Parts[3].CharaNo = 0;
+        c->HaveFlag = 1;
+        c->HavePartsNo = 3;
+        c->AI.Mode = 2;
+        c->AI.PartsType = 0;
+        c->AI.ObjectPartsNo = 0;
+        Call();
+        EXPECT_EQ(c->HaveFlag, k.outcome == PUT ? 0 : 1) << k.name;
+        EXPECT_EQ(c->AI.Mode, k.outcome == PUT ? 0 : 2) << k.name;
+        EXPECT_EQ(c->Plus.y, k.outcome == JUMP ? 1.0f : 0.0f) << k.name;
+        EXPECT_EQ(c->AI.JumpFlag, k.outcome == JUMP ? 1 : 0) << k.name;
+    }
 }
 
 TEST_F(AITest, AttackHitsFirstTouchedSideZeroCharacter) {

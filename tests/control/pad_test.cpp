@@ -60,6 +60,10 @@ TEST_F(PadTest, StickMovesAndDashes) {
         int dash;
     } cases[] = {
         {600, 0, true, 0}, {400, 400, false, 0}, {1000, 1000, true, 1}, {950, 320, true, 1}, {900, 300, true, 0},
+        // The dash needs a stick length above 950: exactly 950 walks, just past it runs, straight
+        // and diagonal (671, 671 is 948.9 long; 672, 672 is 950.3).
+        {950, 0, true, 0}, {951, 0, true, 1}, {0, -950, true, 0}, {0, -951, true, 1},
+        {671, 671, true, 0}, {672, 672, true, 1},
     };
     for (const Case& k : cases) {
         c->Plus = D3DXVECTOR3(0, 0, 0);

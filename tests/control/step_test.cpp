@@ -492,6 +492,52 @@ TEST_F(StepTest, DashSmokeEveryFifthStep) {
     }
     EXPECT_EQ(emitted, (std::vector<int>{1, 6, 11, 16}));
     EXPECT_EQ(c->Smoke[0].Alpha, 250 - 5 * 19);
+    float size = 1.0f;
+    for (int f = 0; f < 20; f++) size *= 0.99f;
+    EXPECT_FLOAT_EQ(c->Smoke[0].Size, size);
+}
+
+// Every step each live puff shrinks to 0.99 of its size, loses 5 alpha, drifts and spins; it is
+// freed once its alpha drops below 0. Free puffs are left alone.
+TEST_F(StepTest, SmokePuffShrinksFadesAndDriftsPerStep) {
+    GameMode = 2;
+    WinTeam = 0;
+    _CHARA* c = &Chara[0][2];
+    _SMOKE* mid = &c->Smoke[0];
+    mid->LiveFlag = 1;
+    mid->Size = 0.5f;
+    mid->Alpha = 100;
+    mid->Pos = D3DXVECTOR3(1.0f, 2.0f, 3.0f);
+    mid->Plus = D3DXVECTOR3(0.004f, 0.02f, 0.0f);
+    mid->Degree_Z = 10.0f;
+    mid->Degree_Z_Plus = -0.5f;
+    _SMOKE* last = &c->Smoke[1];
+    last->LiveFlag = 1;
+    last->Size = 1.0f;
+    last->Alpha = 5;
+    _SMOKE* idle = &c->Smoke[2];
+    idle->Size = 0.5f;
+    idle->Alpha = 100;
+
+    Frame();
+    EXPECT_FLOAT_EQ(mid->Size, 0.495f);
+    EXPECT_EQ(mid->Alpha, 95);
+    EXPECT_NEAR(mid->Pos.x, 1.004f, 1e-6f);
+    EXPECT_NEAR(mid->Pos.y, 2.02f, 1e-6f);
+    EXPECT_FLOAT_EQ(mid->Degree_Z, 9.5f);
+    EXPECT_EQ(last->Alpha, 0);
+    EXPECT_EQ(last->LiveFlag, 1) << "alpha 0 is still live";
+    EXPECT_FLOAT_EQ(last->Size, 0.99f);
+
+    Frame();
+    EXPECT_FLOAT_EQ(mid->Size, 0.49005f);
+    EXPECT_EQ(mid->Alpha, 90);
+    EXPECT_FLOAT_EQ(mid->Degree_Z, 9.0f);
+    EXPECT_EQ(last->Alpha, -5);
+    EXPECT_EQ(last->LiveFlag, 0);
+    EXPECT_EQ(idle->LiveFlag, 0);
+    EXPECT_EQ(idle->Size, 0.5f);
+    EXPECT_EQ(idle->Alpha, 100);
 }
 
 TEST_F(StepTest, TumbleAndDizzyAngles) {

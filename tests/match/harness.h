@@ -3,8 +3,6 @@
 // stamina, parts, skill sinking, fitting and the decision), without controllers.
 #pragma once
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -23,6 +21,7 @@
 #include "platform/mesh.h"
 #include "platform/sound.h"
 #include "assets/assets.h"
+#include "tests/common/scratch_folder.h"
 
 namespace harness {
 
@@ -54,20 +53,26 @@ private:
     bool done_ = false;
 };
 
-// A mesh from a triangle list (positions only), loaded from a small text .x file.
+// A mesh from a triangle list (positions only), loaded from a small text .x file written into a
+// scratch folder that is removed again once the mesh is loaded.
 inline ID3DXMesh* MakeMesh(const float* xyz, int vertexCount, const unsigned* indices, int faceCount) {
-    static int serial = 0;
-    std::string path = "/tmp/brickmoor_fixture_" + std::to_string((long)getpid()) + "_" + std::to_string(serial++) + ".x";
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f) return nullptr;
-    fprintf(f, "xof 0303txt 0032\n\nMesh fixture {\n %d;\n", vertexCount);
-    for (int i = 0; i < vertexCount; i++)
-        fprintf(f, " %f;%f;%f;%s\n", xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2], i + 1 < vertexCount ? "," : ";");
-    fprintf(f, " %d;\n", faceCount);
-    for (int i = 0; i < faceCount; i++)
-        fprintf(f, " 3;%u,%u,%u;%s\n", indices[3 * i], indices[3 * i + 1], indices[3 * i + 2], i + 1 < faceCount ? "," : ";");
-    fprintf(f, "}\n");
-    fclose(f);
+    std::string text = "xof 0303txt 0032\n\nMesh fixture {\n " + std::to_string(vertexCount) + ";\n";
+    char line[160];
+    for (int i = 0; i < vertexCount; i++) {
+        snprintf(line, sizeof(line), " %f;%f;%f;%s\n", xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2],
+                 i + 1 < vertexCount ? "," : ";");
+        text += line;
+    }
+    text += " " + std::to_string(faceCount) + ";\n";
+    for (int i = 0; i < faceCount; i++) {
+        snprintf(line, sizeof(line), " 3;%u,%u,%u;%s\n", indices[3 * i], indices[3 * i + 1], indices[3 * i + 2],
+                 i + 1 < faceCount ? "," : ";");
+        text += line;
+    }
+    text += "}\n";
+    ScratchFolder folder("mesh");
+    const std::string path = folder.Write("fixture.x", text);
+    if (path.empty()) return nullptr;
     ID3DXMesh* mesh = nullptr;
     DWORD materials = 0;
     ID3DXBuffer* materialBuffer = nullptr;
@@ -75,7 +80,6 @@ inline ID3DXMesh* MakeMesh(const float* xyz, int vertexCount, const unsigned* in
                                   &materials, &mesh)))
         mesh = nullptr;
     if (materialBuffer != nullptr) materialBuffer->Release();
-    remove(path.c_str());
     return mesh;
 }
 
@@ -188,32 +192,31 @@ class SoundPools {
 public:
     SoundPools() {
         if (FAILED(DirectSoundCreate8(nullptr, &ds_, nullptr))) ds_ = nullptr;
-        std::string path = "/tmp/brickmoor_voice_" + std::to_string((long)getpid()) + ".wav";
-        FILE* f = fopen(path.c_str(), "wb");
-        if (f) {
-            const unsigned frames = 4410, bytes = frames * 2;
-            auto u32 = [f](unsigned v) { fwrite(&v, 4, 1, f); };
-            auto u16 = [f](unsigned short v) { fwrite(&v, 2, 1, f); };
-            fwrite("RIFF", 1, 4, f);
-            u32(36 + bytes);
-            fwrite("WAVEfmt ", 1, 8, f);
-            u32(16);
-            u16(1);
-            u16(1);
-            u32(44100);
-            u32(88200);
-            u16(2);
-            u16(16);
-            fwrite("data", 1, 4, f);
-            u32(bytes);
-            for (unsigned i = 0; i < frames; i++) u16((unsigned short)(i * 7));
-            fclose(f);
-        }
+        // A tenth of a second of 16-bit mono at 44100 Hz, written into a scratch folder that is
+        // removed once the pools hold their copies.
+        const unsigned frames = 4410, bytes = frames * 2;
+        std::string wave;
+        auto u32 = [&wave](unsigned v) { wave.append(reinterpret_cast<const char*>(&v), 4); };
+        auto u16 = [&wave](unsigned short v) { wave.append(reinterpret_cast<const char*>(&v), 2); };
+        wave += "RIFF";
+        u32(36 + bytes);
+        wave += "WAVEfmt ";
+        u32(16);
+        u16(1);
+        u16(1);
+        u32(44100);
+        u32(88200);
+        u16(2);
+        u16(16);
+        wave += "data";
+        u32(bytes);
+        for (unsigned i = 0; i < frames; i++) u16((unsigned short)(i * 7));
+        ScratchFolder folder("voice");
+        const std::string path = folder.Write("voice.wav", wave);
         for (IDirectSoundBuffer8** pool : Pools()) {
-            LoadWAVE(pool[0], path.c_str(), ds_);
+            if (!path.empty()) LoadWAVE(pool[0], path.c_str(), ds_);
             Make3DSoundArray(pool, ds_, SOUND_POOL);
         }
-        remove(path.c_str());
     }
     ~SoundPools() {
         for (IDirectSoundBuffer8** pool : Pools())

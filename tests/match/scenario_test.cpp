@@ -109,6 +109,9 @@ TEST_F(Scenario, BaseLandsOnItsTwentyNinthStepAndTakesParts) {
             Drop(30, D3DXVECTOR3(0, 1.2f, 0));
             Parts[30].Type = 0;
         }
+        // On the landing step one of the characters under the base is already rising, as after
+        // a jump: the base's bump adds to its upward speed.
+        if (step == 29) Chara[1][1].Plus.y = 0.5f;
         Run(1);
         if (Object[0].BaseState == 1) landedOn = step;
         if (landedOn == 0) {
@@ -126,7 +129,8 @@ TEST_F(Scenario, BaseLandsOnItsTwentyNinthStepAndTakesParts) {
     EXPECT_EQ(Parts[20].UpParts, nullptr);
     EXPECT_EQ(Parts[22].State, 2);
     EXPECT_GT(Chara[1][1].Pos.y, 0.5f);
-    EXPECT_NEAR(Chara[1][1].Plus.y, 1.0f - 0.08f, 1e-5f);  // bumped 1.0 up, less one step of gravity
+    EXPECT_NEAR(Chara[1][1].Plus.y, 0.5f + 1.0f - 0.08f, 1e-5f);  // bumped 1.0 more, less one step of gravity
+    EXPECT_NEAR(c->Plus.y, 1.0f - 0.08f, 1e-5f);                    // from standing: 1.0 up, less gravity
 
     // Wrong kind at slot 0 is not fitted; the right kinds just above each slot are.
     ClearField();
