@@ -3,12 +3,23 @@
 the layers below it, and the game and the backends never include the test harness. The order and
 the few allowed hand-offs are those of docs/ARCHITECTURE.md.
 
-An include is checked by the file it names, however it is written: a quoted include is looked for
-beside the including file first and then from the project root (the build's -I), an angle-bracket
-include from the root alone. Includes that name no file of the project (system headers) are left
-alone."""
+The includes are the compiler's, not a reading of the text: every source and header of the checked
+folders is preprocessed on its own (g++ -E -dI, with the build's flags from compile_commands.json
+when a build folder is given), and each #include directive it runs is tied to the file the compiler
+opened for it, from the line markers of the output. Macro includes, comments before the hash,
+spliced lines, #include_next, any file extension and folders reached through symbolic links are so
+seen as the compiler sees them. A directive the compiler skips because its header was already read
+(include guard, #pragma once) is looked up along the compiler's own search list. Every path is
+judged by its real file (symbolic links resolved); files outside the project (system headers) are
+left alone. A file that cannot be preprocessed fails the check with the compiler's message."""
+import concurrent.futures
+import functools
+import json
 import os
 import re
+import shlex
+import shutil
+import subprocess
 import sys
 
 # Lowest first. A path belongs to the first entry whose prefix it starts with.
@@ -47,9 +58,6 @@ TESTING = "compat/testing/"
 NO_TESTING = ("app/", "platform/", "assets/", "match/", "control/", "scene/", "frontend/",
               "compat/win/", "compat/d3d/", "compat/d3dx/", "compat/input/", "compat/sound/")
 
-INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
-
-
 def layer(path):
     for prefix, level in LAYERS:
         if path.startswith(prefix):
@@ -66,61 +74,255 @@ def kept_from_testing(src):
     return directly_under_compat or src.startswith(NO_TESTING)
 
 
-def project_file(root, rel):
-    """rel as a project path (root-relative, with slashes) when it names a file inside the project,
-    else None."""
-    rel = os.path.normpath(rel).replace(os.sep, "/")
-    if rel == ".." or rel.startswith("../") or os.path.isabs(rel):
-        return None
-    return rel if os.path.isfile(os.path.join(root, rel)) else None
-
-
-def resolve(root, src, written, quoted):
-    """The project file an include names, looked up as the compiler does, or None."""
-    if quoted:
-        beside = project_file(root, os.path.join(os.path.dirname(src), written))
-        if beside:
-            return beside
-    return project_file(root, written)
-
-
 def spelt(written, quoted):
     return f'"{written}"' if quoted else f"<{written}>"
 
 
-def check(root):
-    problems = []
+# Files preprocessed on their own; a file of another name that the compiler reaches through an
+# include is judged in the translation units that include it.
+SOURCE_SUFFIXES = (".h", ".hh", ".hpp", ".hxx", ".inc", ".inl", ".ipp", ".tcc", ".tpp",
+                   ".c", ".cc", ".cpp", ".cxx")
+
+# A line marker of the preprocessor's output: # line "file" flags (1 entering a file, 2 back in it).
+MARKER = re.compile(r'^# (\d+) "((?:[^"\\]|\\.)*)"((?: \d+)*)\s*$')
+# A directive as -dI prints it, macro expanded and on one line.
+DIRECTIVE = re.compile(r'^#\s*(include|include_next|import)\s*(?:"([^"]*)"|<([^>]*)>)\s*$')
+
+
+class PreprocessError(Exception):
+    pass
+
+
+def project_path(root, path):
+    """The real file behind path as a project path (root-relative, with slashes), or None when it
+    lies outside the project. root is already real."""
+    rel = os.path.relpath(os.path.realpath(path), root).replace(os.sep, "/")
+    return None if rel == ".." or rel.startswith("../") else rel
+
+
+def judged(rel):
+    return rel is not None and rel.split("/", 1)[0] in CHECKED
+
+
+def project_files(root):
+    """The sources and headers of the checked folders, by real path, following linked folders once."""
+    found, seen_dirs = set(), set()
     for top in CHECKED:
-        for dirpath, _, files in os.walk(os.path.join(root, top)):
-            for name in sorted(files):
-                if not name.endswith((".h", ".cpp")):
-                    continue
-                src = os.path.relpath(os.path.join(dirpath, name), root).replace(os.sep, "/")
-                own = layer(src)
-                with open(os.path.join(root, src), encoding="utf-8") as fh:
-                    for number, line in enumerate(fh, 1):
-                        m = INCLUDE.match(line)
-                        if not m:
-                            continue
-                        quoted = m.group(1) is not None
-                        written = m.group(1) if quoted else m.group(2)
-                        header = resolve(root, src, written, quoted)
-                        if header is None:
-                            continue  # a system header
-                        named = header if written == header else f"{header} (written {spelt(written, quoted)})"
-                        theirs = layer(header)
-                        if theirs is None:
-                            problems.append(f"{src}:{number}: includes {named}, which no layer holds")
-                        elif header.startswith(TESTING) and kept_from_testing(src):
-                            problems.append(f"{src}:{number}: includes {named}, which only tests, tools and benchmarks may include")
-                        elif theirs > own and not allowed(src, header):
-                            problems.append(f"{src}:{number}: includes {named} from a layer above its own")
-    return problems
+        for dirpath, dirnames, files in os.walk(os.path.join(root, top), followlinks=True):
+            real = os.path.realpath(dirpath)
+            if real in seen_dirs:
+                dirnames[:] = []
+                continue
+            seen_dirs.add(real)
+            for name in files:
+                rel = project_path(root, os.path.join(dirpath, name))
+                if judged(rel) and name.endswith(SOURCE_SUFFIXES) and os.path.isfile(os.path.join(root, rel)):
+                    found.add(rel)
+    return sorted(found)
+
+
+def default_command(root):
+    """The build's preprocessor flags when no build folder is given (see CMakeLists.txt)."""
+    try:
+        sdl = shlex.split(subprocess.run(["pkg-config", "--cflags", "sdl2"], capture_output=True,
+                                         text=True, check=True).stdout)
+    except (OSError, subprocess.CalledProcessError):
+        sdl = ["-I/usr/include/SDL2", "-D_REENTRANT"]
+    compiler = os.environ.get("CXX") or shutil.which("c++") or "g++"
+    return [compiler, "-std=c++17", "-I" + root, "-I/usr/include/stb"] + sdl
+
+
+def without_output(args, directory, source):
+    """A compile command's arguments without its output, dependency file and source."""
+    kept, skip = [], False
+    for arg in args:
+        if skip:
+            skip = False
+        elif arg in ("-o", "-MF", "-MT", "-MQ"):
+            skip = True
+        elif arg in ("-c", "-M", "-MM", "-MD", "-MMD", "-MP"):
+            pass
+        elif not arg.startswith("-") and os.path.realpath(os.path.join(directory, arg)) == source:
+            pass
+        else:
+            kept.append(arg)
+    return kept
+
+
+class Commands:
+    """How the build compiles each file: (arguments without the source, working folder). Headers
+    and files the build does not compile get the command of a source of their folder, or of any
+    game source, as a C++ translation unit."""
+
+    def __init__(self, root, build_dir):
+        self.by_file = {}
+        if build_dir is None:
+            self.fallback = (default_command(root), root)
+            return
+        path = os.path.join(build_dir, "compile_commands.json")
+        try:
+            with open(path, encoding="utf-8") as fh:
+                entries = json.load(fh)
+        except (OSError, ValueError) as e:
+            raise PreprocessError(f"cannot read {path}: {e}")
+        for entry in entries:
+            directory = entry["directory"]
+            source = os.path.realpath(os.path.join(directory, entry["file"]))
+            rel = project_path(root, source)
+            if not judged(rel):
+                continue
+            args = entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
+            self.by_file[rel] = (without_output(args, directory, source), directory)
+        if not self.by_file:
+            raise PreprocessError(f"{path} compiles no file of the checked folders")
+        self.fallback = self.by_file[min(self.by_file)]
+
+    def command(self, rel):
+        if rel in self.by_file:
+            return self.by_file[rel]
+        folder = rel.rsplit("/", 1)[0] + "/"
+        near = sorted(f for f in self.by_file if f.startswith(folder) and "/" not in f[len(folder):])
+        args, directory = self.by_file[near[0]] if near else self.fallback
+        return args + ["-x", "c++"], directory
+
+
+_search_lists = {}
+
+
+def search_list(args, directory):
+    """The compiler's own folders for quoted and for angle-bracket includes."""
+    key = (tuple(args), directory)
+    if key not in _search_lists:
+        run = subprocess.run(args + ["-E", "-v", "-x", "c++", os.devnull], cwd=directory,
+                             capture_output=True, text=True, errors="surrogateescape")
+        quote, bracket, into = [], [], None
+        for line in run.stderr.splitlines():
+            if line.startswith('#include "..." search starts here'):
+                into = quote
+            elif line.startswith("#include <...> search starts here"):
+                into = bracket
+            elif line.startswith("End of search list"):
+                into = None
+            elif into is not None and line.startswith(" "):
+                into.append(os.path.join(directory, line.strip().split(" (")[0]))
+        if not bracket:
+            raise PreprocessError("the compiler printed no include search list:\n" + run.stderr)
+        _search_lists[key] = (quote, bracket)
+    return _search_lists[key]
+
+
+def unescape(name):
+    """A file name of a line marker, which escapes backslashes, quotes and unprintable bytes."""
+    return re.sub(r'\\([0-7]{3}|.)',
+                  lambda m: chr(int(m.group(1), 8)) if len(m.group(1)) == 3 else m.group(1), name)
+
+
+class Frame:
+    def __init__(self, name, root, directory):
+        self.name = name  # the path the compiler opened the file by
+        self.rel = project_path(root, os.path.join(directory, name))
+        self.judged = judged(self.rel)
+        self.line = 1
+        self.pending = None  # (line, kind, quoted, written) of a directive not yet entered
+
+
+def includes(root, rel, commands):
+    """Every include the compiler runs while preprocessing rel on its own, in rel and in the
+    project headers it reaches: (includer, line, header or None, how it was written)."""
+    args, directory = commands.command(rel)
+    run = subprocess.run(args + ["-E", "-dI", "-w", os.path.join(root, rel)], cwd=directory,
+                         capture_output=True, text=True, errors="surrogateescape")
+    if run.returncode != 0:
+        raise PreprocessError(f"{rel}: the compiler cannot preprocess it:\n{run.stderr.strip()}")
+    found = []
+
+    def settle(frame, main):
+        # The directive read no file: its header was read before in this unit, so look it up as
+        # the compiler did.
+        if frame.pending is None:
+            return
+        line, kind, quoted, written = frame.pending
+        frame.pending = None
+        quote, bracket = search_list(args, directory)
+        folders = [os.path.dirname(os.path.join(directory, frame.name))] + quote + bracket if quoted else bracket
+        if kind == "include_next" and not main:
+            chain = quote + bracket if quoted else bracket
+            opened = os.path.join(directory, frame.name)
+            after = [i for i, d in enumerate(chain) if opened.startswith(d.rstrip("/") + "/")]
+            folders = chain[after[0] + 1:] if after else bracket
+        for folder in folders:
+            candidate = os.path.join(folder, written)
+            if os.path.isfile(candidate):
+                found.append((frame.rel, line, project_path(root, candidate), written, quoted))
+                return
+        raise PreprocessError(f"{frame.rel}:{line}: cannot find {spelt(written, quoted)} along the compiler's search list")
+
+    frames = []
+    for raw in run.stdout.splitlines():
+        if raw.startswith("# "):
+            m = MARKER.match(raw)
+            if m:
+                number, name, flags = int(m.group(1)), unescape(m.group(2)), m.group(3).split()
+                if not frames:
+                    frames.append(Frame(name, root, directory))
+                elif "1" in flags:
+                    parent = frames[-1]
+                    child = Frame(name, root, directory)
+                    if parent.pending is not None:
+                        line, _, quoted, written = parent.pending
+                        parent.pending = None
+                        found.append((parent.rel, line, child.rel, written, quoted))
+                    frames.append(child)
+                elif "2" in flags and len(frames) > 1:
+                    settle(frames.pop(), False)
+                frames[-1].line = number
+                continue
+        top = frames[-1]
+        if not top.judged:
+            continue  # outside the checked folders only the line markers matter
+        d = DIRECTIVE.match(raw) if raw.startswith("#") else None
+        if d:
+            settle(top, len(frames) == 1)
+            quoted = d.group(2) is not None
+            top.pending = (top.line, d.group(1), quoted, d.group(2) if quoted else d.group(3))
+        top.line += 1
+    while frames:
+        settle(frames.pop(), not frames)
+    return found
+
+
+def problem(src, number, header, written, quoted):
+    named = header if written == header else f"{header} (written {spelt(written, quoted)})"
+    theirs, own = layer(header), layer(src)
+    if theirs is None:
+        return f"{src}:{number}: includes {named}, which no layer holds"
+    if header.startswith(TESTING) and kept_from_testing(src):
+        return f"{src}:{number}: includes {named}, which only tests, tools and benchmarks may include"
+    if theirs > own and not allowed(src, header):
+        return f"{src}:{number}: includes {named} from a layer above its own"
+    return None
+
+
+def check(root, build_dir=None):
+    """The problems of the tree at root, sorted; raises PreprocessError when a file cannot be read
+    as the compiler would."""
+    root = os.path.realpath(root)
+    commands = Commands(root, build_dir)
+    problems = set()
+    files = project_files(root)
+    with concurrent.futures.ProcessPoolExecutor(max_workers=os.cpu_count() or 4) as pool:
+        for found in pool.map(functools.partial(includes, root, commands=commands), files, chunksize=4):
+            for src, number, header, written, quoted in found:
+                if header is not None:  # None: a system header
+                    p = problem(src, number, header, written, quoted)
+                    if p:
+                        problems.add(p)
+    return sorted(problems, key=lambda p: (p.split(":")[0], int(p.split(":")[1]), p))
 
 
 def self_test():
-    """The check itself, on a small tree: each way an include can go wrong is caught, while the
-    hand-offs and ordinary downward includes, however written, pass."""
+    """The check itself, on small trees: each way an include can go wrong is caught, however the
+    compiler is brought to it, while the hand-offs and ordinary downward includes pass."""
     import tempfile
     up = "from a layer above its own"
     harness = "which only tests, tools and benchmarks may include"
@@ -172,25 +374,141 @@ def self_test():
         ("compat/seams.cpp", '#include "seams.h"\n#include "testing/testing.h"\n',
          [(2, f'compat/testing/testing.h (written "testing/testing.h"), {harness}')]),
     ]
-    with tempfile.TemporaryDirectory() as root:
-        for rel, text, _ in cases:
+    # Spellings the compiler follows however they look, each planted alone in a scratch copy of the
+    # passing part of the tree above; each carries the harness into the game. (files, links from a
+    # new folder to an existing one, the problems it must raise)
+    plants = {
+        "a macro include": (
+            [("match/macro.cpp", '#define UPWARD "scene/scene.h"\n#include UPWARD\n'
+                                 "#define HARNESS <compat/testing/testing.h>\n#include HARNESS\n")], [],
+            [("match/macro.cpp", 2, f"scene/scene.h {up}"),
+             ("match/macro.cpp", 4, f"compat/testing/testing.h, {harness}")]),
+        "a comment before the hash": (
+            [("platform/comment.cpp", '/* the pads */ #include "compat/testing/testing.h"\n'
+                                      '/**/#include "../scene/scene.h"\n')], [],
+            [("platform/comment.cpp", 1, f"compat/testing/testing.h, {harness}"),
+             ("platform/comment.cpp", 2, f'scene/scene.h (written "../scene/scene.h") {up}')]),
+        "a line spliced with a backslash": (
+            [("match/splice.cpp", '#include \\\n"compat/testing/testing.h"\n#\\\ninclude <frontend/frontend.h>\n')], [],
+            # the compiler places a directive on the line of its name
+            [("match/splice.cpp", 1, f"compat/testing/testing.h, {harness}"),
+             ("match/splice.cpp", 4, f"frontend/frontend.h {up}")]),
+        "#include_next": (
+            [("assets/next.cpp", '#include_next "compat/testing/testing.h"\n#include_next <scene/scene.h>\n')], [],
+            [("assets/next.cpp", 1, f"compat/testing/testing.h, {harness}"),
+             ("assets/next.cpp", 2, f"scene/scene.h {up}")]),
+        "headers named .inc and .hpp": (
+            [("match/helpers.hpp", '#include "compat/testing/testing.h"\n'),
+             ("platform/table.inc", '#include "app/game.h"\n#include "scene/scene.h"\n')], [],
+            [("match/helpers.hpp", 1, f"compat/testing/testing.h, {harness}"),
+             ("platform/table.inc", 2, f"scene/scene.h {up}")]),
+        "folders reached through symbolic links": (
+            [("match/link.cpp", '#include "match/up/scene.h"\n'),
+             ("platform/link.cpp", '#include "harness/testing.h"\n')],
+            [("match/up", "../scene"), ("platform/harness", "../compat/testing")],
+            [("match/link.cpp", 1, f'scene/scene.h (written "match/up/scene.h") {up}'),
+             ("platform/link.cpp", 1, f'compat/testing/testing.h (written "harness/testing.h"), {harness}')]),
+        # The compiler reads a guarded header once: a second include of it, here after the
+        # hand-off has brought it in, reads nothing and is looked up along the search list.
+        "an include of a header already read": (
+            [("scene/guarded.h", "#pragma once\n"),
+             ("scene/scene.h", '#include "match/match.h"\n#include "scene/guarded.h"\n'),
+             ("control/step.cpp", '#include "scene/scene.h"\n#include "../scene/guarded.h"\n')], [],
+            [("control/step.cpp", 2, f'scene/guarded.h (written "../scene/guarded.h") {up}')]),
+    }
+
+    def plant(root, files, links=()):
+        for rel, text in files:
             os.makedirs(os.path.dirname(os.path.join(root, rel)), exist_ok=True)
             with open(os.path.join(root, rel), "w", encoding="utf-8") as fh:
                 fh.write(text)
-        got = set(check(root))
-    want = {f"{rel}:{number}: includes {what}" for rel, _, problems in cases for number, what in problems}
-    for p in sorted(want - got):
-        print("the layer check missed:", p)
-    for p in sorted(got - want):
-        print("the layer check wrongly reported:", p)
-    return 0 if got == want else 1
+        for link, target in links:
+            os.symlink(target, os.path.join(root, link), target_is_directory=True)
+
+    def compare(what, got, want):
+        for p in sorted(want - got):
+            print(f"{what}: the layer check missed:", p)
+        for p in sorted(got - want):
+            print(f"{what}: the layer check wrongly reported:", p)
+        return got == want
+
+    ok = True
+    with tempfile.TemporaryDirectory() as scratch:
+        tree = os.path.join(scratch, "tree")
+        plant(tree, [(rel, text) for rel, text, _ in cases])
+        want = {f"{rel}:{number}: includes {what}" for rel, _, problems in cases for number, what in problems}
+        ok &= compare("the small tree", set(check(tree)), want)
+
+        base = os.path.join(scratch, "base")
+        plant(base, [(rel, text) for rel, text, problems in cases if not problems])
+        ok &= compare("its passing part", set(check(base)), set())
+
+        def check_copy(files, links=(), flags=None):
+            """Checks a scratch copy of the passing tree with files and links planted; flags, by
+            source, make a build folder whose compile commands add them to the default ones."""
+            copy = os.path.join(scratch, "copy")
+            shutil.copytree(base, copy, symlinks=True)
+            try:
+                plant(copy, files, links)
+                build = None
+                if flags is not None:
+                    build = os.path.join(copy, "build")
+                    os.makedirs(build)
+                    with open(os.path.join(build, "compile_commands.json"), "w", encoding="utf-8") as fh:
+                        json.dump([{"directory": build, "file": f"../{rel}",
+                                    "command": shlex.join(default_command(copy) + [a.format(copy) for a in extra] + [
+                                        "-MD", "-MT", "x.o", "-MF", "x.o.d", "-o", "x.o", "-c", f"../{rel}"])}
+                                   for rel, extra in flags.items()], fh)
+                return set(check(copy, build))
+            finally:
+                shutil.rmtree(copy)
+
+        for what, (files, links, problems) in plants.items():
+            want = {f"{rel}:{number}: includes {named}" for rel, number, named in problems}
+            ok &= compare(what, check_copy(files, links), want)
+
+        # With a build folder, each file is read with the flags its compile command gives, and a
+        # header with those of a source beside it (the first by name), others with the first source's.
+        got = check_copy([("platform/pads.cpp", "#include HARNESS\n#include \"scene.h\"\n"),
+                          ("platform/other.cpp", '#include "app/game.h"\n'),
+                          ("platform/pads.h", "#include <scene.h>\n")],
+                         flags={"match/rules.cpp": [],
+                                "platform/other.cpp": ["-I{}/scene"],
+                                "platform/pads.cpp": ["-I{}/scene", '-DHARNESS="compat/testing/testing.h"']})
+        want = {f"platform/pads.cpp:1: includes compat/testing/testing.h, {harness}",
+                f'platform/pads.cpp:2: includes scene/scene.h (written "scene.h") {up}',
+                f"platform/pads.h:1: includes scene/scene.h (written <scene.h>) {up}"}
+        ok &= compare("the build's flags", got, want)
+
+        # A file the compiler cannot read fails the check with the compiler's own message.
+        for rel, text, message in [("scene/broken.cpp", '#include "scene/missing.h"\n', "scene/missing.h"),
+                                   ("platform/flagged.h", "#error the pads need their build flag\n",
+                                    "the pads need their build flag")]:
+            try:
+                check_copy([(rel, text)])
+                print(f"{rel}: the layer check passed a file the compiler cannot read")
+                ok = False
+            except PreprocessError as e:
+                if rel not in str(e) or message not in str(e):
+                    print(f"{rel}: the failure does not give the file and the compiler's message:", e)
+                    ok = False
+    return 0 if ok else 1
 
 
 def main(args):
     if args and args[0] == "--self-test":
         return self_test()
+    build_dir = None
+    if "--build" in args:
+        i = args.index("--build")
+        build_dir = args[i + 1]
+        args = args[:i] + args[i + 2:]
     root = args[0] if args else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-    problems = check(root)
+    try:
+        problems = check(root, build_dir)
+    except PreprocessError as e:
+        print(e)
+        return 2
     for p in problems:
         print(p)
     return 1 if problems else 0
