@@ -228,6 +228,9 @@ extern bool TitleReleased;
 extern bool OptionReleased;
 extern bool ConfigReleased;
 extern bool GameReleased;
+// Set when a data file the program cannot go on without could not be read (a blueprint); the quit
+// message that follows then ends the program with a failure status.
+extern bool DataErrorFlag;
 
 // Devices and input.
 extern IDirectInput8A* pDinput;

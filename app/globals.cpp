@@ -6,6 +6,7 @@ bool TitleReleased = true;
 bool OptionReleased = true;
 bool ConfigReleased = true;
 bool GameReleased = true;
+bool DataErrorFlag = false;
 
 IDirectInput8A* pDinput = nullptr;
 IDirectInputDevice8A* pJoyDevice[2] = {nullptr, nullptr};

@@ -147,5 +147,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     RunSceneLoop();
     timeEndPeriod(1);
     ShutDown(module);
-    return 0;
+    // A run that ended because a blueprint could not be read is a failed run, reported like a failed
+    // start once everything is shut down.
+    return DataErrorFlag ? E_FAIL : 0;
 }

@@ -40,8 +40,7 @@ void LogoInit(_OBJECT* TmpObject, const char* FileName, _PARTS* TmpParts, int32_
     std::snprintf(path, sizeof(path), ".\\Data\\Object\\%s", FileName);
     if (OpenObject(path, TmpObject) == 0) {
         std::memset(TmpObject, 0, sizeof(_OBJECT));
-        MessageBoxA(nullptr, "オブジェクトが正常に読み込めませんでした。", "エラー", MB_OK);
-        PostQuitMessage(0);
+        ObjectLoadError();
         return;
     }
     TmpObject->DrawFlag = 1;

@@ -98,9 +98,14 @@ bool ReadBlueprint(FILE* f, int* count, SlotRecord* slots) {
     return true;
 }
 
+// The path, as the game asked for it, of the file the last OpenObject could not read; empty after
+// a file that was read. ObjectLoadError names it beside its message.
+std::string UnreadObjectFile;
+
 }  // namespace
 
 int OpenObject(const char* fn, _OBJECT* TmpObject) {
+    UnreadObjectFile = fn ? fn : "";
     FILE* f = fopen(ResolveGamePath(fn).c_str(), "rb");
     if (!f) return 0;
     int n = 0;
@@ -108,6 +113,7 @@ int OpenObject(const char* fn, _OBJECT* TmpObject) {
     bool ok = ReadBlueprint(f, &n, slots);
     fclose(f);
     if (!ok) return 0;
+    UnreadObjectFile.clear();
 
     TmpObject->PartsNum = n;
     for (int k = 0; k < n; k++) {
@@ -133,7 +139,11 @@ int OpenObject(const char* fn, _OBJECT* TmpObject) {
 }
 
 void ObjectLoadError() {
+    // The message names no file: the path goes to stderr beside it. The program cannot go on without
+    // the blueprint, so the quit that follows ends it with a failure status.
+    if (!UnreadObjectFile.empty()) std::fprintf(stderr, "Brickmoor: could not read %s\n", UnreadObjectFile.c_str());
     MessageBoxA(NULL, "オブジェクトが正常に読み込めませんでした。", "エラー", MB_OK);
+    DataErrorFlag = true;
     PostQuitMessage(0);
 }
 

@@ -1,11 +1,18 @@
 // Static meshes and textures: loading, drawing and releasing XFILE records, loading pictures.
 #include "platform/mesh.h"
 
+#include <cstdio>
 #include <new>
 
 #include "platform/directx9.h"
 
 XFILE::XFILE() : lpMesh(nullptr), MaterialNum(0), lpMaterial(nullptr), lpText(nullptr) {}
+
+// The message names no file: the path, as the caller asked for it, goes to stderr beside it.
+static void MeshLoadError(LPCSTR FName) {
+    std::fprintf(stderr, "Brickmoor: could not read %s\n", FName ? FName : "");
+    MessageBoxA(nullptr, "メッシュが正常に読み込めませんでした。", "error", MB_OK);
+}
 
 void LoadMesh(XFILE* XFile, LPCSTR FName) {
     LPD3DXBUFFER lpD3DXBuffer = nullptr;
@@ -16,7 +23,7 @@ void LoadMesh(XFILE* XFile, LPCSTR FName) {
         XFile->MaterialNum = 0;
         XFile->lpMaterial = nullptr;
         XFile->lpText = nullptr;
-        MessageBoxA(nullptr, "メッシュが正常に読み込めませんでした。", "error", MB_OK);
+        MeshLoadError(FName);
         return;
     }
     DWORD n = XFile->MaterialNum;
@@ -32,7 +39,7 @@ void LoadMesh(XFILE* XFile, LPCSTR FName) {
         XFile->lpMesh = nullptr;
         XFile->MaterialNum = 0;
         if (lpD3DXBuffer) lpD3DXBuffer->Release();
-        MessageBoxA(nullptr, "メッシュが正常に読み込めませんでした。", "error", MB_OK);
+        MeshLoadError(FName);
         return;
     }
     D3DXMATERIAL* d3dxMaterials = lpD3DXBuffer ? static_cast<D3DXMATERIAL*>(lpD3DXBuffer->GetBufferPointer()) : nullptr;

@@ -93,6 +93,7 @@ void ResetGameGlobals() {
     pp = nullptr;
     GoToFlag = 0;
     TitleReleased = OptionReleased = ConfigReleased = GameReleased = true;
+    DataErrorFlag = false;
 
     // Devices and input. Pads and DirectInput may be a test's own fakes: forgotten, not released.
     pDinput = nullptr;

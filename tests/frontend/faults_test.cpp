@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "common/scratch_folder.h"
 #include "compat/testing/capture.h"
@@ -123,20 +126,175 @@ TEST(Faults, NoAudioOutputPlaysNormally) {
     EXPECT_EQ(CountStep(run2.steps, GameEnd), 1);
 }
 
-// A missing logo word: its message, then the program ends at the next turn without a crash.
+const char kMeshMessage[] = "メッシュが正常に読み込めませんでした。";
+const char kBlueprintMessage[] = "オブジェクトが正常に読み込めませんでした。";
+
+// One message box the program must show, with the path of the file it could not read.
+struct Unread {
+    std::string path;  // as the game asks for it
+    const char* text;
+    const char* caption;
+};
+Unread MeshUnread(const std::string& file) { return {".\\Data\\Xfile\\" + file, kMeshMessage, "error"}; }
+Unread BlueprintUnread(const std::string& file) {
+    return {".\\Data\\Object\\" + file, kBlueprintMessage, "エラー"};
+}
+
+// Checks the message boxes shown, in order, with their texts and captions unchanged, and that stderr
+// names each one's path on the line just before the box's own echo.
+void ExpectUnreadFiles(const std::string& err, const std::vector<Unread>& expected) {
+    const std::vector<CapturedMessageBox>& boxes = TestMessageBoxes();
+    ASSERT_EQ(boxes.size(), expected.size()) << err;
+    size_t at = 0;
+    for (size_t i = 0; i < expected.size(); i++) {
+        const Unread& u = expected[i];
+        EXPECT_EQ(boxes[i].text, u.text) << u.path;
+        EXPECT_EQ(boxes[i].caption, u.caption) << u.path;
+        EXPECT_EQ(boxes[i].type, (UINT)MB_OK) << u.path;
+        const std::string pair = "Brickmoor: could not read " + u.path + "\n" + u.caption + ": " + u.text + "\n";
+        size_t found = err.find(pair, at);
+        ASSERT_NE(found, std::string::npos) << "no line for " << u.path << " beside its message in:\n" << err;
+        at = found + pair.size();
+    }
+}
+
+// Makes the scratch folder both the working folder and the program's, so only the Data it holds is
+// found, and forgets earlier message boxes.
+bool EnterAsProgramFolder(ScratchFolder& scratch) {
+    if (!scratch.Enter()) return false;
+    TestSetProgramFolder(scratch.Path().c_str());
+    TestClearMessageBoxes();
+    return true;
+}
+
+// Runs the program and returns what it wrote to stderr.
+std::string RunProgramCapturingStderr(ProgramRun& run) {
+    testing::internal::CaptureStderr();
+    RunProgram(run);
+    return testing::internal::GetCapturedStderr();
+}
+
+// Started where neither the working folder nor the program's folder has Data: every message of the
+// title's set-up keeps its text and caption, each has the path it could not read beside it on stderr,
+// and the program ends with a failure status after a complete shutdown.
+TEST(Faults, AStartWithoutDataNamesEveryMissingFileAndFails) {
+    ScratchFolder scratch("nodata");
+    ASSERT_TRUE(EnterAsProgramFolder(scratch));
+    ProgramRun run;
+    const std::string err = RunProgramCapturingStderr(run);
+    EXPECT_EQ(run.exitCode, E_FAIL);
+    EXPECT_EQ(run.steps, std::vector<SCENE_STEP>{TitleInit});
+    ExpectUnreadFiles(err, {MeshUnread("BOX_YELLOEW_BIG.x"), MeshUnread("SIKAKUSUI_GREEN_BIG.x"),
+                            MeshUnread("SANKAKUCHU_BLUE_BIG.x"), MeshUnread("BOX_YELLOW_FRAME_BIG.x"),
+                            MeshUnread("SIKAKUSUI_GREEN_FRAME_BIG.x"), MeshUnread("SANKAKUCHU_FRAME_BLUE_BIG.x"),
+                            BlueprintUnread("Brickmoor4.txt"), BlueprintUnread("Start.txt"),
+                            BlueprintUnread("Config.txt"), BlueprintUnread("Exit.txt")});
+    EXPECT_TRUE(TitleReleased);
+    EXPECT_EQ(lpDSound, nullptr);
+    EXPECT_EQ(TestLiveD3DObjects(), 0);
+}
+
+// A missing logo word: its message, then the program ends at the next turn without a crash, with a
+// failure status.
 TEST(Faults, AMissingLogoFileGivesItsMessageAndEndsTheProgram) {
     ScratchFolder scratch("front");
     ASSERT_TRUE(scratch.CopyData({}, {"Object/Config.txt"}));
-    ASSERT_TRUE(scratch.Enter());
-    TestClearMessageBoxes();
+    ASSERT_TRUE(EnterAsProgramFolder(scratch));
     ProgramRun run;
-    RunProgram(run);
-    ASSERT_EQ(TestMessageBoxes().size(), 1u);
-    EXPECT_EQ(TestMessageBoxes()[0].text, "オブジェクトが正常に読み込めませんでした。");
-    EXPECT_EQ(run.exitCode, 0);
+    const std::string err = RunProgramCapturingStderr(run);
+    ExpectUnreadFiles(err, {BlueprintUnread("Config.txt")});
+    EXPECT_EQ(run.exitCode, E_FAIL);
     // TitleInit completed, the quit came before the first title frame, and the title was ended once.
     EXPECT_EQ(run.steps, std::vector<SCENE_STEP>{TitleInit});
     EXPECT_TRUE(TitleReleased);
+    EXPECT_EQ(TestLiveD3DObjects(), 0);
+}
+
+// A side's blueprint missing at match set-up: its message with the path beside it, the set-up stops,
+// no match frame runs, the match's assets are released and the program ends with a failure status.
+TEST(Faults, AMissingSideBlueprintEndsTheProgramAtMatchSetUpWithAFailure) {
+    ScratchFolder scratch("front");
+    ASSERT_TRUE(scratch.CopyData({}, {"Object/TEST_OBJECT02.txt"}));
+    ASSERT_TRUE(EnterAsProgramFolder(scratch));
+    ProgramRun run;
+    TitleChoice title;
+    OptionStart option;
+    run.script = [&](ProgramRun& r) {
+        title.Step(r);
+        option.Step(r);
+    };
+    run.maxTurns = 3000;
+    const std::string err = RunProgramCapturingStderr(run);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, E_FAIL);
+    ASSERT_FALSE(run.steps.empty());
+    EXPECT_EQ(run.steps.back(), GameInit);
+    EXPECT_EQ(CountStep(run.steps, GameMain), 0);
+    ExpectUnreadFiles(err, {BlueprintUnread("TEST_OBJECT02.txt")});
+    EXPECT_EQ(Object[0].PartsNum, 9);  // side 0's blueprint was read before
+    EXPECT_TRUE(GameReleased);
+    EXPECT_EQ(TestLiveD3DObjects(), 0);
+}
+
+// Both skill blueprints gone during a match: the rare part that lands asks for one, its message names
+// the file, and the program ends at the next turn with a failure status like any other unread blueprint.
+TEST(Faults, AMissingSkillBlueprintEndsTheMatchWithAFailure) {
+    ScratchFolder scratch("front");
+    ASSERT_TRUE(scratch.CopyData());
+    ASSERT_TRUE(EnterAsProgramFolder(scratch));
+    ProgramRun run;
+    TitleChoice title;
+    OptionStart option;
+    int dropped = -1, framesAfter = 0;
+    run.script = [&](ProgramRun& r) {
+        title.Step(r);
+        option.Step(r);
+        if (pp != GameMain || GameMode != 1) return;
+        if (dropped >= 0) {
+            framesAfter++;
+            return;
+        }
+        // A resting part away from every other part and character becomes side 0's rare part and
+        // falls the last bit to the ground.
+        for (int i = 0; i < PARTS_MAX && dropped < 0; i++) {
+            _PARTS* p = &Parts[i];
+            if (p->State != 2 || p->UpParts || p->DownParts || std::fabs(p->Pos.x) > 40 || std::fabs(p->Pos.z) > 40)
+                continue;
+            bool alone = true;
+            for (int j = 0; j < PARTS_MAX; j++) {
+                D3DXVECTOR3 d = Parts[j].Pos - p->Pos;
+                if (j != i && d.x * d.x + d.z * d.z < 64.0f) alone = false;
+            }
+            for (int s = 0; s < 2; s++)
+                for (int c = 0; c < 3; c++) {
+                    D3DXVECTOR3 d = Chara[s][c].Pos - p->Pos;
+                    if (d.x * d.x + d.z * d.z < 64.0f) alone = false;
+                }
+            if (alone) dropped = i;
+        }
+        ASSERT_GE(dropped, 0) << "no resting part stands alone";
+        ASSERT_EQ(remove((scratch / "Data/Object/TEST_OBJECT01.txt").c_str()), 0);
+        ASSERT_EQ(remove((scratch / "Data/Object/TEST_OBJECT02.txt").c_str()), 0);
+        _PARTS* p = &Parts[dropped];
+        p->SkillFlag = 1;
+        p->SkillState = 1;
+        p->Team = 0;
+        p->State = 3;
+        p->Pos.y += 0.5f;
+        p->Sphere.Pos = p->Pos;
+        p->Plus = D3DXVECTOR3(0.0f, -0.1f, 0.0f);
+    };
+    run.maxTurns = 6000;
+    const std::string err = RunProgramCapturingStderr(run);
+    ASSERT_GE(dropped, 0);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, E_FAIL);
+    EXPECT_LE(framesAfter, 20);  // the part landed and the program ended soon after
+    EXPECT_EQ(run.steps.back(), GameMain);
+    // The skill draws one of its two files at random; whichever it asked for is named.
+    const bool first = err.find("could not read .\\Data\\Object\\TEST_OBJECT01.txt\n") != std::string::npos;
+    ExpectUnreadFiles(err, {BlueprintUnread(first ? "TEST_OBJECT01.txt" : "TEST_OBJECT02.txt")});
+    EXPECT_TRUE(GameReleased);
     EXPECT_EQ(TestLiveD3DObjects(), 0);
 }
 
