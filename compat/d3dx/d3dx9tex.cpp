@@ -147,6 +147,18 @@ bool ToArgb(Surface surface, bool keepAlpha, Picture* pic) {
                 dst[x] = colours[row[x]];
             }
         }
+    } else if ((bpp == 3 || bpp == 4) && f->Rmask == 0x00FF0000u && f->Gmask == 0x0000FF00u && f->Bmask == 0x000000FFu &&
+               (!keepAlpha || f->Amask == 0u || f->Amask == 0xFF000000u)) {
+        // Eight bits a channel in ARGB order, as nearly every picture is: the bytes as they stand.
+        const DWORD alpha = keepAlpha ? f->Amask : 0u;
+        for (UINT y = 0; y < h; ++y) {
+            const BYTE* p = pixels + y * pitch;
+            DWORD* dst = out + size_t(y) * w;
+            for (UINT x = 0; x < w; ++x, p += bpp) {
+                const DWORD v = DWORD(p[0]) | (DWORD(p[1]) << 8) | (DWORD(p[2]) << 16) | (bpp == 4 ? DWORD(p[3]) << 24 : 0u);
+                dst[x] = (v & (0x00FFFFFFu | alpha)) | (~alpha & 0xFF000000u);
+            }
+        }
     } else if (bpp >= 2 && bpp <= 4) {
         const Channel r(f->Rmask), g(f->Gmask), b(f->Bmask), a(keepAlpha ? f->Amask : 0u);
         const DWORD opaque = a.mask ? 0u : 0xFF000000u;

@@ -252,6 +252,16 @@ TEST_F(PictureLimitTest, BmpsOfEveryDepthLoadTexelForTexel) {
         cases.push_back({"32 bits with an alpha mask", 4, 2, 32, {}, {}, {}, p, BmpWithAlphaMask(4, 2, p)});
     }
     {
+        // The same bytes with bit fields that put red where blue was and blue where red was.
+        auto p = picture(4, 2);
+        std::string bytes = BmpWithAlphaMask(4, 2, p);
+        bytes.replace(14 + 40, 8, Le32(0x000000FF) + Le32(0x0000FF00));
+        bytes.replace(14 + 48, 4, Le32(0x00FF0000));
+        auto e = p;
+        for (uint32_t& c : e) c = (c & 0xFF00FF00u) | ((c >> 16) & 0xFFu) | ((c & 0xFFu) << 16);
+        cases.push_back({"32 bits with bit fields in another order", 4, 2, 32, {}, {}, {}, e, bytes});
+    }
+    {
         auto p = picture(2, 2);
         for (uint32_t& c : p) c &= 0x00FFFFFFu;
         cases.push_back({"32 bits whose fourth byte is all 0", 2, 2, 32, p, {}, {}, opaque(p)});
@@ -347,7 +357,7 @@ TEST_F(PictureLimitTest, OnePictureLoadsAlikeInEveryLayout) {
         std::vector<uint32_t> argb;
         for (uint8_t i : *index) argb.push_back(used[i]);
         for (const Layout& l : layouts) {
-            if ((1 << l.layout.bits) < colours) continue;
+            if (l.layout.bits <= 8 && (1 << l.layout.bits) < colours) continue;
             SCOPED_TRACE(::testing::Message() << colours << " colours, " << l.name);
             const std::string bytes = BmpLaidOut(l.layout, w, h, argb, used, *index);
             ExpectTexels(dir.Write("layout.bmp", bytes), w, h, argb);
