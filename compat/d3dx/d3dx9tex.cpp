@@ -1,18 +1,17 @@
-// D3DX texture files: BMP pictures, decoded with stb_image.
+// D3DX texture files: BMP pictures, decoded by SDL's BMP reader.
 #include "compat/d3dx/d3dx9tex.h"
 
 #include "compat/d3d/d3d_internal.h"
 #include "compat/d3dx/d3dx9mesh.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <stb_image.h>
 
 using d3dcompat::kMaxTextureSize;
 
@@ -32,101 +31,175 @@ struct Image {
     View view() const { return {argb.data(), w, h}; }
 };
 
-struct DecoderFree {
-    void operator()(DWORD* p) const { stbi_image_free(p); }
+struct SurfaceFree {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using Surface = std::unique_ptr<SDL_Surface, SurfaceFree>;
+
+struct StreamClose {
+    void operator()(SDL_RWops* rw) const { SDL_RWclose(rw); }
 };
 
-// A decoded picture: its texels stay in the buffer the decoder made, turned into ARGB in place.
+// A decoded picture as ARGB texels, top row first: either turned into ARGB inside the reader's own
+// 32-bit surface, or, for narrower pixels, in a buffer of its own once the surface is let go.
 struct Picture {
     UINT w = 0, h = 0;
-    std::unique_ptr<DWORD, DecoderFree> texels;
-    View view() const { return {texels.get(), w, h}; }
+    Surface surface;
+    std::unique_ptr<DWORD[]> own;
+    DWORD* texels = nullptr;
+    View view() const { return {texels, w, h}; }
 };
 
-struct FileClose {
-    void operator()(FILE* f) const { std::fclose(f); }
+uint32_t Le16At(const unsigned char* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8); }
+uint32_t Le32At(const unsigned char* p) { return Le16At(p) | (Le16At(p + 2) << 16); }
+
+// What the header tells before any pixel is read.
+struct BmpHeader {
+    UINT w = 0, h = 0;
+    bool alphaMask = false;  // the file names an alpha channel, so its alpha is kept
 };
 
-// The file as the decoder reads it, through the callbacks below, so it is never held whole in memory.
-// A bottom-up picture's height can be handed over negated: the decoder then keeps the rows in the
-// order they lie in the file instead of turning them over byte by byte, and they are put in order
-// afterwards, a whole row at a time.
-struct PictureFile {
-    FILE* f = nullptr;
-    long pos = 0;  // where the next read starts
-    bool negateHeight = false;
-    uint32_t height = 0;
-
-    bool Rewind() {
-        pos = 0;
-        return std::fseek(f, 0, SEEK_SET) == 0;
+// The file header and the start of the picture header: the sides (the oldest header of 12 bytes keeps
+// them in 16 bits unsigned, every later one in 32 bits signed, a negative height for rows stored top
+// first), and whether bit fields give an alpha mask (headers of 56 bytes and more). False when this is
+// no BMP or a side is 0 or beyond the largest texture.
+bool ReadBmpHeader(const unsigned char* b, size_t n, BmpHeader* out) {
+    if (n < 26 || b[0] != 'B' || b[1] != 'M') return false;
+    const uint32_t headerSize = Le32At(b + 14);
+    int64_t w = 0, h = 0;
+    if (headerSize == 12) {
+        w = Le16At(b + 18);
+        h = Le16At(b + 20);
+    } else {
+        w = int32_t(Le32At(b + 18));
+        h = int32_t(Le32At(b + 22));
+        if (h < 0) h = -h;
     }
+    if (w <= 0 || h <= 0 || w > int64_t(kMaxTextureSize) || h > int64_t(kMaxTextureSize)) return false;
+    out->w = UINT(w);
+    out->h = UINT(h);
+    constexpr uint32_t kBitFields = 3;
+    out->alphaMask = headerSize >= 56 && n >= 14 + 56 && Le32At(b + 30) == kBitFields && Le32At(b + 14 + 52) != 0;
+    return true;
+}
+
+// Widens a channel of `bits` bits to 8 as D3DX converts colours, through the fraction v / max rounded
+// to the nearest step: 5 bits of 3 become 25, 6 bits of 63 become 255.
+std::vector<uint8_t> WidenTable(int bits) {
+    std::vector<uint8_t> t(size_t(1) << bits);
+    const uint32_t max = uint32_t(t.size() - 1);
+    for (uint32_t v = 0; v <= max; ++v) t[v] = uint8_t(max ? (v * 510u + max) / (2u * max) : 0u);
+    return t;
+}
+
+// One colour channel of a pixel of 16, 24 or 32 bits: where its mask sits and how it widens to 8 bits.
+// Channels wider than 16 bits keep their top 16.
+struct Channel {
+    int shift = 0, drop = 0;
+    uint32_t mask = 0;
+    std::vector<uint8_t> widen;
+    explicit Channel(uint32_t m) : mask(m) {
+        if (!m) return;
+        while (!((m >> shift) & 1u)) ++shift;
+        int bits = 0;
+        while (bits < 32 - shift && ((m >> (shift + bits)) & 1u)) ++bits;
+        drop = std::max(0, bits - 16);
+        widen = WidenTable(bits - drop);
+    }
+    DWORD Of(uint32_t pixel) const { return mask ? widen[((pixel & mask) >> shift) >> drop] : 0u; }
 };
-constexpr long kHeightField = 22;  // the 32-bit height of every BMP header but the oldest
 
-int ReadBytes(void* user, char* data, int size) {
-    auto* file = static_cast<PictureFile*>(user);
-    const long at = file->pos;
-    const int n = int(std::fread(data, 1, size_t(size), file->f));
-    file->pos += n;
-    if (file->negateHeight && at < kHeightField + 4)
-        for (long pos = std::max(at, kHeightField); pos < std::min(at + n, kHeightField + 4); ++pos)
-            data[pos - at] = char(((0u - file->height) >> (8 * (pos - kHeightField))) & 0xFF);
-    return n;
+// Turns the reader's surface into ARGB texels. Palette pictures take their colours from the palette,
+// opaque, and are refused when a pixel points past it, so no texel comes from colours the file never
+// gave. Other pixels widen each channel as D3DX does; alpha is kept only when the file names an alpha
+// mask, otherwise the texels are opaque (D3DX reads such files as X8R8G8B8 or X1R5G5B5).
+bool ToArgb(Surface surface, bool keepAlpha, Picture* pic) {
+    const SDL_PixelFormat* f = surface->format;
+    const UINT w = UINT(surface->w), h = UINT(surface->h);
+    const int bpp = f->BytesPerPixel;
+    const BYTE* pixels = static_cast<const BYTE*>(surface->pixels);
+    const size_t pitch = size_t(surface->pitch);
+    pic->w = w;
+    pic->h = h;
+    // A 32-bit surface with unpadded rows is turned into ARGB where it lies; any other gets a buffer.
+    DWORD* out = nullptr;
+    if (bpp == 4 && pitch == size_t(w) * 4) {
+        out = static_cast<DWORD*>(surface->pixels);
+    } else {
+        pic->own.reset(new DWORD[size_t(w) * h]);
+        out = pic->own.get();
+    }
+    if (bpp == 1) {
+        const SDL_Palette* palette = f->palette;
+        if (!palette) return false;
+        DWORD colours[256];
+        const int count = std::min(palette->ncolors, 256);
+        for (int i = 0; i < count; ++i) {
+            const SDL_Color& c = palette->colors[i];
+            colours[i] = 0xFF000000u | (DWORD(c.r) << 16) | (DWORD(c.g) << 8) | DWORD(c.b);
+        }
+        for (UINT y = 0; y < h; ++y) {
+            const BYTE* row = pixels + y * pitch;
+            DWORD* dst = out + size_t(y) * w;
+            for (UINT x = 0; x < w; ++x) {
+                if (row[x] >= count) return false;
+                dst[x] = colours[row[x]];
+            }
+        }
+    } else if ((bpp == 3 || bpp == 4) && f->Rmask == 0x00FF0000u && f->Gmask == 0x0000FF00u && f->Bmask == 0x000000FFu &&
+               (!keepAlpha || f->Amask == 0u || f->Amask == 0xFF000000u)) {
+        // Eight bits a channel in ARGB order, as nearly every picture is: the bytes as they stand.
+        const DWORD alpha = keepAlpha ? f->Amask : 0u;
+        for (UINT y = 0; y < h; ++y) {
+            const BYTE* p = pixels + y * pitch;
+            DWORD* dst = out + size_t(y) * w;
+            for (UINT x = 0; x < w; ++x, p += bpp) {
+                const DWORD v = DWORD(p[0]) | (DWORD(p[1]) << 8) | (DWORD(p[2]) << 16) | (bpp == 4 ? DWORD(p[3]) << 24 : 0u);
+                dst[x] = (v & (0x00FFFFFFu | alpha)) | (~alpha & 0xFF000000u);
+            }
+        }
+    } else if (bpp >= 2 && bpp <= 4) {
+        const Channel r(f->Rmask), g(f->Gmask), b(f->Bmask), a(keepAlpha ? f->Amask : 0u);
+        const DWORD opaque = a.mask ? 0u : 0xFF000000u;
+        for (UINT y = 0; y < h; ++y) {
+            const BYTE* row = pixels + y * pitch;
+            DWORD* dst = out + size_t(y) * w;
+            for (UINT x = 0; x < w; ++x) {
+                const BYTE* p = row + size_t(x) * bpp;
+                uint32_t v = uint32_t(p[0]) | (uint32_t(p[1]) << 8);
+                if (bpp > 2) v |= uint32_t(p[2]) << 16;
+                if (bpp > 3) v |= uint32_t(p[3]) << 24;
+                dst[x] = opaque | (a.Of(v) << 24) | (r.Of(v) << 16) | (g.Of(v) << 8) | b.Of(v);
+            }
+        }
+    } else {
+        return false;
+    }
+    pic->texels = out;
+    if (pic->own)
+        surface.reset();
+    else
+        pic->surface = std::move(surface);
+    return true;
 }
-void SkipBytes(void* user, int n) {
-    auto* file = static_cast<PictureFile*>(user);
-    if (std::fseek(file->f, n, SEEK_CUR) == 0) file->pos += n;
-}
-int AtEnd(void* user) {
-    FILE* f = static_cast<PictureFile*>(user)->f;
-    return std::feof(f) || std::ferror(f);
-}
-const stbi_io_callbacks kFileReader = {ReadBytes, SkipBytes, AtEnd};
 
-uint32_t Le32At(const unsigned char* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
-// Reads and decodes a picture; the decoder knows BMP only, so any other format is refused like an
-// unreadable file. Its size is read from the header first: a picture larger than any texture the
-// device makes is refused before a byte of it is decoded.
+// Reads and decodes a BMP (any other format is refused like an unreadable file). Its size is read from
+// the header first: a picture larger than any texture the device makes is refused before a byte of it
+// is decoded. SDL's reader then decodes it: Windows and OS/2 headers, rows bottom-up or top-down, 1 to
+// 32 bits, RLE8 and RLE4, bit fields, pixels wherever the header says they start.
 bool ReadPicture(LPCSTR gamePath, Picture* pic) {
     if (!gamePath || !*gamePath) return false;
-    std::string path = ResolveGamePath(gamePath);
-    std::unique_ptr<FILE, FileClose> f(std::fopen(path.c_str(), "rb"));
-    if (!f) return false;
-    PictureFile file;
-    file.f = f.get();
-    int w = 0, h = 0, comp = 0;
-    if (!stbi_info_from_callbacks(&kFileReader, &file, &w, &h, &comp)) return false;
-    if (w <= 0 || h <= 0 || UINT(w) > kMaxTextureSize || UINT(h) > kMaxTextureSize) return false;
-    // A header of 40 bytes or more stores the height in 32 bits (the oldest, of 12, in 16 bits unsigned).
-    unsigned char header[26];
-    if (!file.Rewind() || std::fread(header, 1, sizeof header, f.get()) != sizeof header) return false;
-    file.negateHeight = Le32At(header + 14) >= 40 && Le32At(header + kHeightField) == uint32_t(h);
-    file.height = uint32_t(h);
-    if (!file.Rewind()) return false;
-    int dw = 0, dh = 0;
-    unsigned char* rgba = stbi_load_from_callbacks(&kFileReader, &file, &dw, &dh, &comp, 4);
-    if (!rgba) return false;
-    pic->texels.reset(reinterpret_cast<DWORD*>(rgba));
-    if (dw != w || dh != h) return false;
-    pic->w = UINT(w);
-    pic->h = UINT(h);
-    // R, G, B, A bytes become one ARGB value each, in the same place.
-    const size_t count = size_t(w) * h;
-    for (size_t i = 0; i < count; ++i) {
-        unsigned char* p = rgba + i * 4;
-        const DWORD c = (DWORD(p[3]) << 24) | (DWORD(p[0]) << 16) | (DWORD(p[1]) << 8) | DWORD(p[2]);
-        std::memcpy(p, &c, sizeof c);
-    }
-    if (file.negateHeight) {
-        DWORD* texels = pic->texels.get();
-        for (size_t top = 0, bottom = size_t(h) - 1; top < bottom; ++top, --bottom)
-            std::swap_ranges(texels + top * w, texels + (top + 1) * w, texels + bottom * w);
-    }
-    return true;
+    const std::string path = ResolveGamePath(gamePath);
+    std::unique_ptr<SDL_RWops, StreamClose> stream(SDL_RWFromFile(path.c_str(), "rb"));
+    if (!stream) return false;
+    unsigned char start[14 + 56];
+    const size_t got = SDL_RWread(stream.get(), start, 1, sizeof start);
+    BmpHeader header;
+    if (!ReadBmpHeader(start, got, &header) || SDL_RWseek(stream.get(), 0, RW_SEEK_SET) != 0) return false;
+    // The reader closes the stream itself, whether it succeeds or not.
+    Surface surface(SDL_LoadBMP_RW(stream.release(), 1));
+    if (!surface || UINT(surface->w) != header.w || UINT(surface->h) != header.h) return false;
+    return ToArgb(std::move(surface), header.alphaMask, pic);
 }
 
 UINT NextPow2(UINT v) {
@@ -312,7 +385,7 @@ HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* pDevice, LPCSTR pSrcFile,
     // The colour key turns exactly matching texels (pictures without alpha count as opaque) into
     // transparent black before any scaling, so they blend into their neighbours as transparent.
     if (ColorKey != 0) {
-        DWORD* texels = pic.texels.get();
+        DWORD* texels = pic.texels;
         for (size_t i = 0, n = size_t(pic.w) * pic.h; i < n; ++i)
             if (texels[i] == ColorKey) texels[i] = 0;
     }

@@ -1,5 +1,5 @@
-// Picture files built byte by byte: BMPs of every depth, and crafted PNG and JPEG files of the kinds that
-// made other decoders crash, stall or ask for gigabytes. Used by the picture tests and the file-reader
+// Picture files built byte by byte: BMPs of every depth and layout, and crafted PNG and JPEG files of
+// the kinds that made other decoders crash, stall or ask for gigabytes. Used by the picture tests and the file-reader
 // benchmark; nothing here depends on the test framework.
 #pragma once
 
@@ -26,19 +26,77 @@ inline std::string BmpHeader(uint32_t w, uint32_t h) {
     return b;
 }
 
-// A bottom-up, uncompressed BMP of w x h pixels given top row first as ARGB. 32 bits keep the alpha,
-// 24 bits drop it, 16 bits keep the top 5 bits of each colour channel (5-5-5). At 8, 4 and 1 bits the
-// pixels are indices into `palette` (its alpha dropped): pixel i is palette[index[i]].
-inline std::string Bmp(int w, int h, int bits, const std::vector<uint32_t>& argb,
-                       const std::vector<uint32_t>& palette = {}, const std::vector<uint8_t>& index = {}) {
+// How a BMP stores its picture.
+struct BmpLayout {
+    int bits = 24;            // 32, 24, 16 (5-5-5), or 8, 4, 1 with a palette
+    bool topDown = false;     // rows stored top row first, the height negated
+    bool coreHeader = false;  // the oldest header: 12 bytes, 16-bit sides, palette entries of 3 bytes
+    bool rle = false;         // run-length encoded: RLE8 at 8 bits, RLE4 at 4 bits
+    bool alphaMask = false;   // 32 bits with a 56-byte header whose bit fields name an alpha mask
+    uint32_t gap = 0;         // bytes between the palette and the pixels
+};
+
+// One row of palette indices run-length encoded at 8 or 4 bits: runs of one index as counted pairs,
+// stretches of three or more differing indices in absolute mode (padded to 16 bits), the rest as runs of 1.
+inline std::string RleRow(const uint8_t* index, int w, int bits) {
+    std::string out;
+    auto pack = [&](const uint8_t* p, int n) {  // n indices, packed and padded to a whole 16-bit word
+        std::string b;
+        for (int i = 0; i < n; ++i) {
+            if (bits == 8)
+                b += char(p[i]);
+            else if (i % 2 == 0)
+                b += char(p[i] << 4);
+            else
+                b.back() = char(uint8_t(b.back()) | p[i]);
+        }
+        if (b.size() % 2) b += '\0';
+        return b;
+    };
+    int x = 0;
+    while (x < w) {
+        int run = 1;
+        while (x + run < w && run < 255 && index[x + run] == index[x]) ++run;
+        if (run >= 2) {
+            out += char(run);
+            out += char(bits == 8 ? index[x] : (index[x] << 4) | index[x]);
+            x += run;
+            continue;
+        }
+        int lone = 1;  // indices that differ from the next one
+        while (x + lone < w && lone < 255 && (x + lone + 1 >= w || index[x + lone] != index[x + lone + 1])) ++lone;
+        if (lone >= 3) {
+            out += '\0';
+            out += char(lone);
+            out += pack(index + x, lone);
+        } else {
+            for (int i = 0; i < lone; ++i) {
+                out += '\1';
+                out += char(bits == 8 ? index[x + i] : index[x + i] << 4);
+            }
+        }
+        x += lone;
+    }
+    return out;
+}
+
+// A BMP of w x h pixels given top row first as ARGB, stored as the layout says. 32 bits keep the alpha
+// in the file, 24 bits drop it, 16 bits keep the top 5 bits of each colour channel (5-5-5). At 8, 4 and
+// 1 bits the pixels are indices into `palette` (its alpha dropped): pixel i is palette[index[i]]; the
+// oldest header stores 2^bits palette entries, the unused ones black.
+inline std::string BmpLaidOut(const BmpLayout& layout, int w, int h, const std::vector<uint32_t>& argb,
+                              const std::vector<uint32_t>& palette = {}, const std::vector<uint8_t>& index = {}) {
+    const int bits = layout.bits;
     const uint32_t rowBytes = ((uint32_t(w) * bits + 31) / 32) * 4;
-    const uint32_t paletteBytes = uint32_t(palette.size()) * 4;
-    const uint32_t offset = 54 + paletteBytes, data = rowBytes * uint32_t(h);
-    std::string b = "BM" + Le32(offset + data) + Le32(0) + Le32(offset);
-    b += Le32(40) + Le32(uint32_t(w)) + Le32(uint32_t(h)) + Le16(1) + Le16(uint32_t(bits)) + Le32(0) + Le32(data) +
-         Le32(2835) + Le32(2835) + Le32(uint32_t(palette.size())) + Le32(0);
-    for (uint32_t c : palette) b += Le32(c & 0xFFFFFF);
-    for (int y = h - 1; y >= 0; --y) {
+    std::string pixels;
+    if (layout.rle) {
+        for (int y = h - 1; y >= 0; --y) {
+            pixels += RleRow(index.data() + size_t(y) * w, w, bits);
+            pixels += y > 0 ? std::string("\0\0", 2) : std::string("\0\1", 2);  // end of row, of picture
+        }
+    }
+    for (int r = 0; r < h && !layout.rle; ++r) {
+        const int y = layout.topDown ? r : h - 1 - r;
         std::string row(rowBytes, '\0');
         for (int x = 0; x < w; ++x) {
             const size_t i = size_t(y) * w + x;
@@ -47,8 +105,8 @@ inline std::string Bmp(int w, int h, int bits, const std::vector<uint32_t>& argb
                 case 32: row.replace(size_t(x) * 4, 4, Le32(c)); break;
                 case 24: row.replace(size_t(x) * 3, 3, Le32(c).substr(0, 3)); break;
                 case 16: {
-                    const uint32_t r = (c >> 19) & 31, g = (c >> 11) & 31, bl = (c >> 3) & 31;
-                    row.replace(size_t(x) * 2, 2, Le16((r << 10) | (g << 5) | bl));
+                    const uint32_t r5 = (c >> 19) & 31, g5 = (c >> 11) & 31, b5 = (c >> 3) & 31;
+                    row.replace(size_t(x) * 2, 2, Le16((r5 << 10) | (g5 << 5) | b5));
                     break;
                 }
                 default: {  // packed indices, the leftmost pixel in the highest bits
@@ -58,17 +116,48 @@ inline std::string Bmp(int w, int h, int bits, const std::vector<uint32_t>& argb
                 }
             }
         }
-        b += row;
+        pixels += row;
     }
-    return b;
+    std::string info, colours;
+    if (layout.coreHeader) {
+        info = Le32(12) + Le16(uint32_t(w)) + Le16(uint32_t(h)) + Le16(1) + Le16(uint32_t(bits));
+        for (size_t i = 0; bits <= 8 && i < (size_t(1) << bits); ++i)
+            colours += Le32(i < palette.size() ? palette[i] : 0u).substr(0, 3);
+    } else {
+        const uint32_t compression = layout.rle ? (bits == 8 ? 1 : 2) : layout.alphaMask ? 3 : 0;
+        const uint32_t height = layout.topDown ? uint32_t(-h) : uint32_t(h);
+        info = Le32(layout.alphaMask ? 56 : 40) + Le32(uint32_t(w)) + Le32(height) + Le16(1) + Le16(uint32_t(bits)) +
+               Le32(compression) + Le32(uint32_t(pixels.size())) + Le32(2835) + Le32(2835) +
+               Le32(uint32_t(palette.size())) + Le32(0);
+        if (layout.alphaMask) info += Le32(0x00FF0000) + Le32(0x0000FF00) + Le32(0x000000FF) + Le32(0xFF000000);
+        for (uint32_t c : palette) colours += Le32(c & 0xFFFFFF);
+    }
+    const uint32_t offset = uint32_t(14 + info.size() + colours.size()) + layout.gap;
+    return "BM" + Le32(offset + uint32_t(pixels.size())) + Le32(0) + Le32(offset) + info + colours +
+           std::string(layout.gap, '\x5A') + pixels;
+}
+
+// A bottom-up, uncompressed BMP with the 40-byte header (see BmpLaidOut).
+inline std::string Bmp(int w, int h, int bits, const std::vector<uint32_t>& argb,
+                       const std::vector<uint32_t>& palette = {}, const std::vector<uint8_t>& index = {}) {
+    BmpLayout layout;
+    layout.bits = bits;
+    return BmpLaidOut(layout, w, h, argb, palette, index);
 }
 
 // A 24-bit BMP with the oldest, 12-byte header (16-bit sides), bottom-up, pixels given top row first.
 inline std::string BmpWithCoreHeader(int w, int h, const std::vector<uint32_t>& argb) {
-    const std::string full = Bmp(w, h, 24, argb);
-    const std::string pixels = full.substr(54);
-    return "BM" + Le32(uint32_t(26 + pixels.size())) + Le32(0) + Le32(26) + Le32(12) + Le16(uint32_t(w)) +
-           Le16(uint32_t(h)) + Le16(1) + Le16(24) + pixels;
+    BmpLayout layout;
+    layout.coreHeader = true;
+    return BmpLaidOut(layout, w, h, argb);
+}
+
+// A 32-bit BMP whose bit fields name an alpha mask, so its alpha counts (see BmpLaidOut).
+inline std::string BmpWithAlphaMask(int w, int h, const std::vector<uint32_t>& argb) {
+    BmpLayout layout;
+    layout.bits = 32;
+    layout.alphaMask = true;
+    return BmpLaidOut(layout, w, h, argb);
 }
 
 // ---------------------------------------------------------------- PNG

@@ -1,12 +1,16 @@
 // Pictures that must be refused before they are decoded, odd ones that still load, pictures in formats
-// other than BMP, and BMPs of every depth.
+// other than BMP, and BMPs of every depth and layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "compat/testing/capture.h"
 #include "crafted_pictures.h"
 #include "d3d/device_fixture.h"
 #include "platform/mesh.h"
@@ -19,6 +23,48 @@ using namespace crafted;
 class PictureLimitTest : public DeviceTest {
 protected:
     TempDir dir;
+
+    // Loads the file as an overlay picture, placed unscaled in a 16 x 16 texture, and checks its w x h
+    // texels (top row first) and the transparent black around them; when both sides are powers of two,
+    // the plain loader's top level as well.
+    void ExpectTexels(const std::string& file, int w, int h, const std::vector<uint32_t>& expected) {
+        IDirect3DTexture9* text = reinterpret_cast<IDirect3DTexture9*>(1);
+        LoadText(&text, file.c_str(), 16, 16, 0);
+        ASSERT_NE(text, nullptr);
+        ASSERT_NE(text, reinterpret_cast<IDirect3DTexture9*>(1));
+        D3DLOCKED_RECT lr;
+        ASSERT_EQ(text->LockRect(0, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const uint32_t got = static_cast<const uint32_t*>(lr.pBits)[y * (lr.Pitch / 4) + x];
+                const uint32_t want = x < w && y < h ? expected[size_t(y) * w + x] : 0u;
+                EXPECT_EQ(Hex(got), Hex(want)) << "texel " << x << "," << y;
+            }
+        text->UnlockRect(0);
+        text->Release();
+        if ((w & (w - 1)) || (h & (h - 1))) return;
+        IDirect3DTexture9* plain = nullptr;
+        ASSERT_EQ(D3DXCreateTextureFromFileA(dev, file.c_str(), &plain), D3D_OK);
+        ASSERT_EQ(plain->LockRect(0, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+        const uint32_t* t = static_cast<const uint32_t*>(lr.pBits);
+        EXPECT_EQ(std::vector<uint32_t>(t, t + expected.size()), expected);
+        plain->UnlockRect(0);
+        plain->Release();
+    }
+
+    // Both loaders refuse the file, store no texture and leave no Direct3D object behind.
+    void ExpectRefused(const std::string& file) {
+        const int live = TestLiveD3DObjects();
+        IDirect3DTexture9* plain = reinterpret_cast<IDirect3DTexture9*>(1);
+        EXPECT_TRUE(FAILED(D3DXCreateTextureFromFileA(dev, file.c_str(), &plain)));
+        EXPECT_EQ(plain, nullptr);
+        IDirect3DTexture9* text = reinterpret_cast<IDirect3DTexture9*>(1);
+        LoadText(&text, file.c_str(), 16, 16, 0);
+        EXPECT_EQ(text, nullptr);
+        EXPECT_EQ(TestLiveD3DObjects(), live);
+        if (plain && plain != reinterpret_cast<IDirect3DTexture9*>(1)) plain->Release();
+        if (text && text != reinterpret_cast<IDirect3DTexture9*>(1)) text->Release();
+    }
 };
 
 TEST_F(PictureLimitTest, HugeOrBrokenPicturesAreRefusedAndOddOnesLoad) {
@@ -27,6 +73,9 @@ TEST_F(PictureLimitTest, HugeOrBrokenPicturesAreRefusedAndOddOnesLoad) {
     std::string widest = BmpHeader(4096, 1) + std::string(4096 * 3, '\x7f');
     std::string tall = BmpHeader(1, 4097) + std::string(4097 * 4, '\x7f');
     std::string tallest = BmpHeader(1, 4096) + std::string(4096 * 4, '\x7f');
+    // Stored top row first: the sign is no reason to refuse, the size is.
+    std::string tallTopDown = BmpHeader(1, uint32_t(-4097)) + std::string(4097 * 4, '\x7f');
+    std::string tallestTopDown = BmpHeader(1, uint32_t(-4096)) + std::string(4096 * 4, '\x7f');
     struct Case {
         const char* name;
         std::string bytes;
@@ -40,6 +89,8 @@ TEST_F(PictureLimitTest, HugeOrBrokenPicturesAreRefusedAndOddOnesLoad) {
         {"BMP as wide as a texture may be", widest, true, 4096, 1, 0xFF7F7F7F},
         {"BMP one texel too tall", tall, false, 0, 0, 0},
         {"BMP as tall as a texture may be", tallest, true, 1, 4096, 0xFF7F7F7F},
+        {"BMP one texel too tall, top row first", tallTopDown, false, 0, 0, 0},
+        {"BMP as tall as a texture may be, top row first", tallestTopDown, true, 1, 4096, 0xFF7F7F7F},
         {"BMP header declaring 0 x 0", BmpHeader(0, 0), false, 0, 0, 0},
         {"BMP signature alone", "BM", false, 0, 0, 0},
     };
@@ -139,11 +190,11 @@ TEST_F(PictureLimitTest, PicturesOtherThanBmpAreRefused) {
     }
 }
 
-// A 5-5-5 channel as the decoder widens it to 8 bits.
-uint32_t Widen5(uint32_t c8) { return ((c8 >> 3) << 3) | (c8 >> 5); }
+// A 5-5-5 channel widened to 8 bits as D3DX converts it: its share of full scale, rounded.
+uint32_t Widen5(uint32_t c8) { return uint32_t(std::lround(float(c8 >> 3) * 255.0f / 31.0f)); }
 
 // BMPs of every depth load texel for texel through both loaders: the picture's own texels in ARGB,
-// opaque unless a 32-bit picture carries alpha.
+// opaque unless a 32-bit picture names an alpha mask.
 TEST_F(PictureLimitTest, BmpsOfEveryDepthLoadTexelForTexel) {
     const std::vector<uint32_t> colours = {0x80FF0000, 0x0000FF00, 0xFF0000FF, 0x40FFFFFF, 0xFF000000,
                                            0x10123456, 0xC0ABCDEF, 0x7F808080, 0xFF010203};
@@ -179,6 +230,11 @@ TEST_F(PictureLimitTest, BmpsOfEveryDepthLoadTexelForTexel) {
         for (uint8_t i : idx) p.push_back(pal[i] | 0xFF000000u);
         return p;
     };
+    auto widened = [](std::vector<uint32_t> p) {
+        for (uint32_t& c : p)
+            c = 0xFF000000u | (Widen5((c >> 16) & 0xFF) << 16) | (Widen5((c >> 8) & 0xFF) << 8) | Widen5(c & 0xFF);
+        return p;
+    };
     {
         auto p = picture(4, 2);
         cases.push_back({"24 bits, as the game's pictures are", 4, 2, 24, p, {}, {}, opaque(p)});
@@ -189,19 +245,38 @@ TEST_F(PictureLimitTest, BmpsOfEveryDepthLoadTexelForTexel) {
     }
     {
         auto p = picture(4, 2);
-        cases.push_back({"32 bits with alpha", 4, 2, 32, p, {}, {}, p});
+        cases.push_back({"32 bits, the fourth byte no alpha", 4, 2, 32, p, {}, {}, opaque(p)});
+    }
+    {
+        auto p = picture(4, 2);
+        cases.push_back({"32 bits with an alpha mask", 4, 2, 32, {}, {}, {}, p, BmpWithAlphaMask(4, 2, p)});
+    }
+    {
+        // The same bytes with bit fields that put red where blue was and blue where red was.
+        auto p = picture(4, 2);
+        std::string bytes = BmpWithAlphaMask(4, 2, p);
+        bytes.replace(14 + 40, 8, Le32(0x000000FF) + Le32(0x0000FF00));
+        bytes.replace(14 + 48, 4, Le32(0x00FF0000));
+        auto e = p;
+        for (uint32_t& c : e) c = (c & 0xFF00FF00u) | ((c >> 16) & 0xFFu) | ((c & 0xFFu) << 16);
+        cases.push_back({"32 bits with bit fields in another order", 4, 2, 32, {}, {}, {}, e, bytes});
     }
     {
         auto p = picture(2, 2);
         for (uint32_t& c : p) c &= 0x00FFFFFFu;
-        cases.push_back({"32 bits whose alpha is all 0", 2, 2, 32, p, {}, {}, opaque(p)});
+        cases.push_back({"32 bits whose fourth byte is all 0", 2, 2, 32, p, {}, {}, opaque(p)});
     }
     {
         auto p = picture(3, 2);
-        auto e = p;
-        for (uint32_t& c : e)
-            c = 0xFF000000u | (Widen5((c >> 16) & 0xFF) << 16) | (Widen5((c >> 8) & 0xFF) << 8) | Widen5(c & 0xFF);
-        cases.push_back({"16 bits 5-5-5", 3, 2, 16, p, {}, {}, e});
+        cases.push_back({"16 bits 5-5-5", 3, 2, 16, p, {}, {}, widened(p)});
+    }
+    {
+        // Every level of a 5-bit channel, rising in red and blue, falling in green.
+        std::vector<uint32_t> p;
+        for (uint32_t k = 0; k < 32; ++k) p.push_back((k << 19) | ((31 - k) << 11) | (k << 3));
+        auto e = widened(p);
+        EXPECT_EQ(Hex(e[3]), "FF19E619");  // 3 of 31 is 24.7 of 255, rounded to 25; 28 of 31 is 230.3, to 230
+        cases.push_back({"16 bits 5-5-5, every level", 32, 1, 16, p, {}, {}, e});
     }
     {
         auto p = picture(5, 3);
@@ -222,55 +297,170 @@ TEST_F(PictureLimitTest, BmpsOfEveryDepthLoadTexelForTexel) {
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string file =
-            dir.Write("depth.bmp", c.bytes.empty() ? Bmp(c.w, c.h, c.bits, c.argb, c.palette, c.index) : c.bytes);
-        // Placed unscaled in a larger texture, as the overlay pictures are; the rest is transparent black.
-        IDirect3DTexture9* text = reinterpret_cast<IDirect3DTexture9*>(1);
-        LoadText(&text, file.c_str(), 16, 16, 0);
-        ASSERT_NE(text, nullptr);
-        ASSERT_NE(text, reinterpret_cast<IDirect3DTexture9*>(1));
-        D3DLOCKED_RECT lr;
-        ASSERT_EQ(text->LockRect(0, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
-        for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 16; ++x) {
-                const uint32_t got = static_cast<const uint32_t*>(lr.pBits)[y * (lr.Pitch / 4) + x];
-                const uint32_t want = x < c.w && y < c.h ? c.expected[size_t(y) * c.w + x] : 0u;
-                EXPECT_EQ(Hex(got), Hex(want)) << "texel " << x << "," << y;
-            }
-        text->UnlockRect(0);
-        text->Release();
-        // The plain loader gives the same texels at the top level when the sides are powers of two.
-        if ((c.w & (c.w - 1)) || (c.h & (c.h - 1))) continue;
-        IDirect3DTexture9* plain = nullptr;
-        ASSERT_EQ(D3DXCreateTextureFromFileA(dev, file.c_str(), &plain), D3D_OK);
-        ASSERT_EQ(plain->LockRect(0, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
-        const uint32_t* t = static_cast<const uint32_t*>(lr.pBits);
-        EXPECT_EQ(std::vector<uint32_t>(t, t + c.expected.size()), c.expected);
-        plain->UnlockRect(0);
-        plain->Release();
+        ExpectTexels(dir.Write("depth.bmp", c.bytes.empty() ? Bmp(c.w, c.h, c.bits, c.argb, c.palette, c.index) : c.bytes),
+                     c.w, c.h, c.expected);
     }
 }
 
-// BMPs of every depth with damaged headers, palettes and lengths: each loads or is refused, and a
-// texture that loads is one the device can make. Under the sanitizers this runs the decoder's every
-// path with its memory and undefined-behaviour checks.
+// One picture stored in every layout a BMP has loads with the same texels: 32, 24, 8, 4 and 1 bits,
+// the 40-byte and the oldest 12-byte header, rows bottom-up and top-down, RLE8 and RLE4, bytes between
+// the palette and the pixels. A picture of 16 colours takes every layout of 4 bits and more, one of 2
+// colours every layout.
+TEST_F(PictureLimitTest, OnePictureLoadsAlikeInEveryLayout) {
+    const int w = 9, h = 6;  // odd, so rows end inside a byte and are padded
+    std::vector<uint32_t> palette;
+    for (uint32_t i = 0; i < 16; ++i) palette.push_back(0xFF000000u | ((i * 0x0F1E2Du + 0x102030u) & 0xFFFFFFu));
+    // Each row starts with a run of one index, then indices that all differ from their neighbours.
+    std::vector<uint8_t> many, two;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            many.push_back(uint8_t((y * 7 + (x < 4 ? 0 : x)) % 16));
+            two.push_back(uint8_t(x < 3 ? y % 2 : (x + y) % 2));
+        }
+    struct Layout {
+        const char* name;
+        BmpLayout layout;
+    };
+    auto with = [](int bits, bool topDown, bool core, bool rle, uint32_t gap) {
+        BmpLayout l;
+        l.bits = bits;
+        l.topDown = topDown;
+        l.coreHeader = core;
+        l.rle = rle;
+        l.gap = gap;
+        return l;
+    };
+    const Layout layouts[] = {
+        {"32 bits", with(32, false, false, false, 0)},
+        {"24 bits", with(24, false, false, false, 0)},
+        {"24 bits, top-down", with(24, true, false, false, 0)},
+        {"24 bits, oldest header", with(24, false, true, false, 0)},
+        {"24 bits, gap before the pixels", with(24, false, false, false, 37)},
+        {"8 bits", with(8, false, false, false, 0)},
+        {"8 bits, top-down", with(8, true, false, false, 0)},
+        {"8 bits, oldest header", with(8, false, true, false, 0)},
+        {"8 bits, gap before the pixels", with(8, false, false, false, 6)},
+        {"RLE8", with(8, false, false, true, 0)},
+        {"RLE8, gap before the pixels", with(8, false, false, true, 3)},
+        {"4 bits", with(4, false, false, false, 0)},
+        {"4 bits, top-down", with(4, true, false, false, 0)},
+        {"4 bits, oldest header", with(4, false, true, false, 0)},
+        {"RLE4", with(4, false, false, true, 0)},
+        {"1 bit", with(1, false, false, false, 0)},
+        {"1 bit, top-down", with(1, true, false, false, 0)},
+        {"1 bit, oldest header", with(1, false, true, false, 0)},
+        {"1 bit, gap before the pixels", with(1, false, false, false, 11)},
+    };
+    for (const std::vector<uint8_t>* index : {&many, &two}) {
+        const int colours = index == &many ? 16 : 2;
+        const std::vector<uint32_t> used(palette.begin(), palette.begin() + colours);
+        std::vector<uint32_t> argb;
+        for (uint8_t i : *index) argb.push_back(used[i]);
+        for (const Layout& l : layouts) {
+            if (l.layout.bits <= 8 && (1 << l.layout.bits) < colours) continue;
+            SCOPED_TRACE(::testing::Message() << colours << " colours, " << l.name);
+            const std::string bytes = BmpLaidOut(l.layout, w, h, argb, used, *index);
+            ExpectTexels(dir.Write("layout.bmp", bytes), w, h, argb);
+        }
+    }
+}
+
+// A pixel that points past the palette the file gives is refused by both loaders, raw or run-length
+// encoded, rather than given a colour the file never held; the same file with the highest index the
+// palette has loads.
+TEST_F(PictureLimitTest, PixelsPastThePaletteAreRefused) {
+    std::vector<uint32_t> nine;
+    for (uint32_t i = 0; i < 9; ++i) nine.push_back(0xFF000000u | (i * 0x1C1C1Cu));
+    auto at = [](int bits, bool rle) {
+        BmpLayout l;
+        l.bits = bits;
+        l.rle = rle;
+        return l;
+    };
+    const struct Case {
+        const char* name;
+        BmpLayout layout;
+        std::vector<uint32_t> palette;
+        uint8_t past;
+    } cases[] = {
+        {"8 bits, 9 colours", at(8, false), nine, 9},
+        {"8 bits, 9 colours, index 255", at(8, false), nine, 255},
+        {"4 bits, 9 colours", at(4, false), nine, 15},
+        {"1 bit, 1 colour", at(1, false), {nine[5]}, 1},
+        {"RLE8, 9 colours", at(8, true), nine, 200},
+        {"RLE4, 9 colours", at(4, true), nine, 12},
+    };
+    const int w = 5, h = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> index(size_t(w) * h, 0);
+        for (size_t i = 0; i < index.size(); ++i) index[i] = uint8_t((i * 3) % c.palette.size());
+        index[7] = uint8_t(c.palette.size() - 1);
+        std::vector<uint32_t> argb;
+        for (uint8_t i : index) argb.push_back(c.palette[i]);
+        ExpectTexels(dir.Write("inside.bmp", BmpLaidOut(c.layout, w, h, {}, c.palette, index)), w, h, argb);
+        index[7] = c.past;
+        ExpectRefused(dir.Write("past.bmp", BmpLaidOut(c.layout, w, h, {}, c.palette, index)));
+    }
+}
+
+// The sides a BMP header declares: 16 bits unsigned in the oldest header, 32 bits signed (a negative
+// height for rows stored top first) in the others. False when the file is too short to tell.
+bool DeclaredSides(const std::string& s, int64_t* w, int64_t* h) {
+    auto byte = [&](size_t i) { return uint32_t(uint8_t(s[i])); };
+    auto le32 = [&](size_t i) { return byte(i) | (byte(i + 1) << 8) | (byte(i + 2) << 16) | (byte(i + 3) << 24); };
+    if (s.size() < 26) return false;
+    if (le32(14) == 12) {
+        *w = byte(18) | (byte(19) << 8);
+        *h = byte(20) | (byte(21) << 8);
+    } else {
+        *w = int32_t(le32(18));
+        *h = std::llabs(int64_t(int32_t(le32(22))));
+    }
+    return true;
+}
+
+// BMPs of every depth and layout with damaged headers, palettes and lengths: each is either refused,
+// leaving no Direct3D object behind, or loads as a picture of exactly the size its header declares,
+// opaque (none names an alpha mask unless its header grew to one), with the same texels every time it
+// is read. Under the sanitizers this also runs the reader's every path with its memory and
+// undefined-behaviour checks.
 TEST_F(PictureLimitTest, DamagedBmpsLoadOrAreRefusedCleanly) {
     std::vector<uint32_t> px(5 * 3);
     for (size_t i = 0; i < px.size(); ++i) px[i] = 0x80000000u | uint32_t(i * 0x0A1B2C);
     std::vector<uint32_t> palette(16);
     for (size_t i = 0; i < palette.size(); ++i) palette[i] = uint32_t(i * 0x101010);
     std::vector<uint8_t> idx(px.size());
-    for (size_t i = 0; i < idx.size(); ++i) idx[i] = uint8_t(i % 2);
-    const std::string bases[] = {Bmp(5, 3, 24, px), Bmp(5, 3, 32, px), Bmp(5, 3, 16, px),
-                                 Bmp(5, 3, 8, {}, palette, idx), Bmp(5, 3, 4, {}, palette, idx),
-                                 Bmp(5, 3, 1, {}, {palette[0], palette[1]}, idx), BmpWithCoreHeader(5, 3, px)};
+    for (size_t i = 0; i < idx.size(); ++i) idx[i] = uint8_t(i < 4 ? 3 : i % 2);
+    auto laid = [&](int bits, bool topDown, bool core, bool rle, const std::vector<uint32_t>& pal) {
+        BmpLayout l;
+        l.bits = bits;
+        l.topDown = topDown;
+        l.coreHeader = core;
+        l.rle = rle;
+        l.gap = 5;
+        return BmpLaidOut(l, 5, 3, px, pal, idx);
+    };
+    const std::string bases[] = {Bmp(5, 3, 24, px),
+                                 Bmp(5, 3, 32, px),
+                                 Bmp(5, 3, 16, px),
+                                 Bmp(5, 3, 8, {}, palette, idx),
+                                 Bmp(5, 3, 4, {}, palette, idx),
+                                 Bmp(5, 3, 1, {}, {palette[0], palette[1]}, idx),
+                                 BmpWithCoreHeader(5, 3, px),
+                                 laid(8, false, false, true, palette),
+                                 laid(4, false, false, true, palette),
+                                 laid(24, true, false, false, {}),
+                                 laid(4, false, true, false, palette),
+                                 laid(8, false, true, false, palette),
+                                 BmpWithAlphaMask(5, 3, px)};
     std::mt19937 rng(20240);
     int loaded = 0, refused = 0;
-    for (int iter = 0; iter < 1500; ++iter) {
+    for (int iter = 0; iter < 1950; ++iter) {
         std::string s = bases[iter % (sizeof bases / sizeof bases[0])];
         const int edits = 1 + int(rng() % 3);
         for (int e = 0; e < edits && s.size() > 2; ++e) {
-            // Mostly the headers and the palette, where the decoder takes its sizes and masks from.
+            // Mostly the headers and the palette, where the reader takes its sizes and masks from.
             const size_t at = 2 + rng() % (std::min<size_t>(s.size(), 120) - 2);
             switch (rng() % 5) {
                 case 0: s[at] = char(rng()); break;
@@ -282,22 +472,60 @@ TEST_F(PictureLimitTest, DamagedBmpsLoadOrAreRefusedCleanly) {
         }
         SCOPED_TRACE(::testing::Message() << "iteration " << iter);
         const std::string file = dir.Write("damaged.bmp", s);
+        const int live = TestLiveD3DObjects();
+        D3DXIMAGE_INFO info = {};
         IDirect3DTexture9* tex = reinterpret_cast<IDirect3DTexture9*>(1);
-        const HRESULT hr = D3DXCreateTextureFromFileA(dev, file.c_str(), &tex);
+        const HRESULT hr = D3DXCreateTextureFromFileExA(dev, file.c_str(), 0, 0, 1, 0, D3DFMT_UNKNOWN,
+                                                        D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_DEFAULT, 0, &info,
+                                                        nullptr, &tex);
         if (FAILED(hr)) {
             ASSERT_EQ(tex, nullptr);
+            ASSERT_EQ(TestLiveD3DObjects(), live);
             ++refused;
             continue;
         }
         ASSERT_NE(tex, nullptr);
+        int64_t w = 0, h = 0;
+        ASSERT_TRUE(DeclaredSides(s, &w, &h));
+        EXPECT_EQ(int64_t(info.Width), w);
+        EXPECT_EQ(int64_t(info.Height), h);
         D3DSURFACE_DESC d;
         ASSERT_EQ(tex->GetLevelDesc(0, &d), D3D_OK);
+        EXPECT_GE(int64_t(d.Width), w);
+        EXPECT_GE(int64_t(d.Height), h);
         EXPECT_LE(d.Width, 4096u);
         EXPECT_LE(d.Height, 4096u);
+        std::vector<uint32_t> texels;
+        D3DLOCKED_RECT lr;
+        ASSERT_EQ(tex->LockRect(0, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+        for (int64_t y = 0; y < h; ++y) {
+            const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const BYTE*>(lr.pBits) + y * lr.Pitch);
+            texels.insert(texels.end(), row, row + w);
+        }
+        tex->UnlockRect(0);
         tex->Release();
+        const uint32_t headerSize = uint32_t(uint8_t(s[14])) | (uint32_t(uint8_t(s[15])) << 8) |
+                                    (uint32_t(uint8_t(s[16])) << 16) | (uint32_t(uint8_t(s[17])) << 24);
+        if (headerSize < 56) {
+            const auto seeThrough = std::find_if(texels.begin(), texels.end(), [](uint32_t c) { return c < 0xFF000000u; });
+            EXPECT_TRUE(seeThrough == texels.end()) << "texel " << (seeThrough - texels.begin()) << " is "
+                                                    << Hex(seeThrough == texels.end() ? 0 : *seeThrough);
+        }
+        // Read again, the file gives the same texels.
+        IDirect3DTexture9* again = nullptr;
+        ASSERT_EQ(D3DXCreateTextureFromFileExA(dev, file.c_str(), 0, 0, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
+                                               D3DX_FILTER_NONE, D3DX_DEFAULT, 0, nullptr, nullptr, &again),
+                  D3D_OK);
+        ASSERT_EQ(again->LockRect(0, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+        for (int64_t y = 0; y < h; ++y) {
+            const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const BYTE*>(lr.pBits) + y * lr.Pitch);
+            EXPECT_TRUE(std::equal(row, row + w, texels.begin() + y * w)) << "row " << y;
+        }
+        again->UnlockRect(0);
+        again->Release();
         ++loaded;
     }
-    // Both outcomes occur, so the table reaches the decoder's paths as well as its refusals.
+    // Both outcomes occur, so the table reaches the reader's paths as well as its refusals.
     EXPECT_GT(loaded, 100);
     EXPECT_GT(refused, 100);
 }

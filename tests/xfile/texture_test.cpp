@@ -109,12 +109,18 @@ TEST_F(TextureTest, PictureUnscaledAtTopLeftWithColourKey) {
 }
 
 TEST_F(TextureTest, PictureWithAlphaAndFailures) {
-    // A 32-bit BMP keeps its alpha; the key compares the whole ARGB value.
-    std::string argb = dir.Write("a.bmp", crafted::Bmp(2, 1, 32, {0x80FF0000, 0xFF00FF00}));
+    // A 32-bit BMP whose bit fields name an alpha mask keeps its alpha; the key compares the whole ARGB value.
+    std::string argb = dir.Write("a.bmp", crafted::BmpWithAlphaMask(2, 1, {0x80FF0000, 0xFF00FF00}));
     UINT w, h;
     std::vector<uint32_t> t = Texels(Load(argb, 2, 2, 0xFF00FF00), &w, &h);
     EXPECT_EQ(t[0], 0x80FF0000u);
     EXPECT_EQ(t[1], 0u);
+    // Without an alpha mask the fourth byte is no alpha: the texels are opaque (X8R8G8B8), and the
+    // opaque key matches the texel whose byte said 0x80.
+    std::string plain32 = dir.Write("x.bmp", crafted::Bmp(2, 1, 32, {0x80FF0000, 0x0000FF00}));
+    t = Texels(Load(plain32, 2, 2, 0xFFFF0000), &w, &h);
+    EXPECT_EQ(t[0], 0u);
+    EXPECT_EQ(t[1], 0xFF00FF00u);
     TestClearMessageBoxes();
     EXPECT_EQ(Load(dir.path() + "/missing.bmp", 8, 8, 0), nullptr);
     EXPECT_EQ(Load(dir.Write("junk.bmp", "BM not really a picture"), 8, 8, 0), nullptr);
@@ -133,7 +139,7 @@ TEST_F(TextureTest, PictureWithAlphaAndFailures) {
 TEST_F(TextureTest, FileLoaderBuildsTheBoxFilteredChainDownToOneTexel) {
     struct Case {
         const char* name;
-        bool alpha;  // a 32-bit BMP keeps alpha; a 24-bit one is opaque
+        bool alpha;  // a 32-bit BMP with an alpha mask keeps alpha; a 24-bit one is opaque
         int w, h;
         std::vector<uint32_t> texels;
         UINT levels;
@@ -154,7 +160,7 @@ TEST_F(TextureTest, FileLoaderBuildsTheBoxFilteredChainDownToOneTexel) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string file = c.alpha ? dir.Write("chain.bmp", crafted::Bmp(c.w, c.h, 32, c.texels))
+        std::string file = c.alpha ? dir.Write("chain.bmp", crafted::BmpWithAlphaMask(c.w, c.h, c.texels))
                                    : dir.Write("chain.bmp", Bmp24(c.w, c.h, c.texels));
         IDirect3DTexture9* tex = FromFile(file);
         ASSERT_NE(tex, nullptr);
