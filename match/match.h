@@ -26,7 +26,8 @@ void GetTurnCharaMatrix(D3DXMATRIX* out, _CHARA TmpChara);
 // Reads a blueprint file into TmpObject. 1 when read; 0 when the file cannot be opened or
 // breaks the format (then nothing is written).
 int OpenObject(const char* fn, _OBJECT* TmpObject);
-// The message shown when a blueprint cannot be read, followed by the quit message.
+// The message shown when a blueprint cannot be read, with the file's path on stderr beside it; marks
+// the run as failed (DataErrorFlag) and posts the quit message.
 void ObjectLoadError();
 // Fits every falling part of the array that reaches an open slot of its kind (landed base only).
 void SetObject(_OBJECT* TmpObject, _PARTS* TmpParts, int num);
