@@ -1,6 +1,7 @@
 // The game's file readers on crafted files: pictures through both texture loaders (as LoadText calls
-// D3DXCreateTextureFromFileExA, and D3DXCreateTextureFromFileA as meshes do) and a wave header through
-// the wave reader and LoadWAVE. The files are made at start in a scratch folder removed at the end.
+// D3DXCreateTextureFromFileExA, and D3DXCreateTextureFromFileA as meshes do) and wave files (headers
+// declaring more data than they hold, a sound behind a chunk of 1 GiB) through the wave reader and
+// LoadWAVE. The files are made at start in a scratch folder removed at the end.
 // Each case is one benchmark, so it can run as its own process for its peak memory (Baseline is the
 // device alone, BaselineWithoutDevice nothing at all, for the wave cases).
 #include <benchmark/benchmark.h>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "compat/testing/testing.h"
@@ -56,12 +58,24 @@ void MakeFiles() {
     WriteFile("png_1gib_chunk.bmp", crafted::PngDeclaringAGigabyteChunk());
     WriteLargestBmp("bmp_4096.bmp");
     // 44 bytes: RIFF header, a 16-byte PCM format, and a data chunk declaring 256 MiB (the largest sound
-    // buffer, to the last whole sample) that it does not hold.
+    // buffer, to the last whole sample) or 4 GiB that it does not hold.
     using crafted::Le16;
     using crafted::Le32;
-    std::string fmt = Le16(1) + Le16(2) + Le32(44100) + Le32(44100 * 4) + Le16(4) + Le16(16);
-    std::string body = "WAVEfmt " + Le32(16) + fmt + "data" + Le32(0x0FFFFFFCu);
-    WriteFile("wav_256mib_header.wav", "RIFF" + Le32(uint32_t(body.size())) + body);
+    const std::string fmt = "fmt " + Le32(16) + Le16(1) + Le16(2) + Le32(44100) + Le32(44100 * 4) + Le16(4) + Le16(16);
+    for (auto [name, size] : {std::pair<const char*, uint32_t>{"wav_256mib_header.wav", 0x0FFFFFFCu},
+                              std::pair<const char*, uint32_t>{"wav_4gib_header.wav", 0xFFFFFFFFu}}) {
+        std::string body = "WAVE" + fmt + "data" + Le32(size);
+        WriteFile(name, "RIFF" + Le32(uint32_t(body.size())) + body);
+    }
+    // 1 GiB: the format, a chunk of 1 GiB of nothing (a hole, no room on disk), then one 4-byte frame.
+    const uint32_t gap = 1u << 30;
+    const std::string head = "WAVE" + fmt + "junk" + Le32(gap);
+    const std::string tail = "data" + Le32(4) + "\x01\x02\x03\x04";
+    std::ofstream big(PathOf("wav_1gib_chunk.wav"), std::ios::binary);
+    const std::string riff = "RIFF" + Le32(uint32_t(head.size() + gap + tail.size())) + head;
+    big.write(riff.data(), std::streamsize(riff.size()));
+    big.seekp(std::streamoff(riff.size() + gap));
+    big.write(tail.data(), std::streamsize(tail.size()));
 }
 
 const char* const kPictures[] = {"jpeg_bad_huffman", "jpeg_100_scans", "jpeg_1000_scans", "png_inflating_1gib",
@@ -112,8 +126,9 @@ void BM_FromFile(benchmark::State& state, const std::string& file) {
     state.counters["loaded"] = loaded;
 }
 
-void BM_WaveReaderOpen(benchmark::State& state) {
-    const std::string file = PathOf("wav_256mib_header.wav");
+const char* const kWaves[] = {"wav_256mib_header", "wav_4gib_header", "wav_1gib_chunk"};
+
+void BM_WaveReaderOpen(benchmark::State& state, const std::string& file) {
     int opened = 0;
     for (auto _ : state) {
         CWaveSoundRead reader;
@@ -122,8 +137,7 @@ void BM_WaveReaderOpen(benchmark::State& state) {
     state.counters["opened"] = opened;
 }
 
-void BM_LoadWave(benchmark::State& state) {
-    const std::string file = PathOf("wav_256mib_header.wav");
+void BM_LoadWave(benchmark::State& state, const std::string& file) {
     IDirectSound8* ds = nullptr;
     if (FAILED(DirectSoundCreate8(nullptr, &ds, nullptr)) || !ds) {
         state.SkipWithError("no sound device");
@@ -157,8 +171,13 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark("BaselineWithoutDevice", BM_BaselineWithoutDevice)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("WaveReaderOpen/wav_256mib_header", BM_WaveReaderOpen)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("LoadWave/wav_256mib_header", BM_LoadWave)->Unit(benchmark::kMillisecond);
+    for (const char* name : kWaves) {
+        const std::string file = PathOf(std::string(name) + ".wav");
+        benchmark::RegisterBenchmark(("WaveReaderOpen/" + std::string(name)).c_str(), BM_WaveReaderOpen, file)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("LoadWave/" + std::string(name)).c_str(), BM_LoadWave, file)
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

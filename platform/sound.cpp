@@ -79,11 +79,6 @@ HRESULT WaveStartDataRead(HMMIO* phmmioIn, MMCKINFO* pckIn, MMCKINFO* pckInRIFF)
     if (mmioSeek(*phmmioIn, LONG(pckInRIFF->dwDataOffset + sizeof(FOURCC)), SEEK_SET) == -1) return E_FAIL;
     pckIn->ckid = kData;
     if (mmioDescend(*phmmioIn, pckIn, pckInRIFF, MMIO_FINDCHUNK) != 0) return E_FAIL;
-    // A data chunk longer than the file holds is refused like a broken file, before any buffer of the
-    // size it states is made.
-    const LONG fileEnd = mmioSeek(*phmmioIn, 0, SEEK_END);
-    if (fileEnd == -1 || uint64_t(pckIn->dwDataOffset) + pckIn->cksize > uint64_t(fileEnd)) return E_FAIL;
-    if (mmioSeek(*phmmioIn, LONG(pckIn->dwDataOffset), SEEK_SET) == -1) return E_FAIL;
     return S_OK;
 }
 
@@ -126,7 +121,23 @@ HRESULT CWaveSoundRead::Open(const char* strFilename) {
     return Reset();
 }
 
-HRESULT CWaveSoundRead::Reset() { return WaveStartDataRead(&hmmioIn, &ckIn, &ckInRIFF); }
+HRESULT CWaveSoundRead::Reset() {
+    HRESULT hr = WaveStartDataRead(&hmmioIn, &ckIn, &ckInRIFF);
+    if (FAILED(hr)) return hr;
+    // A data chunk that runs past the end of the file counts only the whole sample frames the file
+    // holds from the chunk's start, so the buffer made from it is never longer than what is copied
+    // into it. A block alignment of 0 counts as 1 byte: the reader tests no format field, the device
+    // refuses a format that makes no sense. A file holding no whole frame is refused.
+    const LONG fileEnd = mmioSeek(hmmioIn, 0, SEEK_END);
+    if (fileEnd == -1 || mmioSeek(hmmioIn, LONG(ckIn.dwDataOffset), SEEK_SET) == -1) return E_FAIL;
+    const uint64_t held = uint64_t(fileEnd) - ckIn.dwDataOffset;
+    if (ckIn.cksize > held) {
+        const DWORD frame = pwfxInfo && pwfxInfo->nBlockAlign ? pwfxInfo->nBlockAlign : 1;
+        ckIn.cksize = DWORD(held - held % frame);
+        if (ckIn.cksize == 0) return E_FAIL;
+    }
+    return S_OK;
+}
 
 HRESULT CWaveSoundRead::Read(UINT nSizeToRead, BYTE* pbData, UINT* pnSizeRead) {
     return WaveReadFile(hmmioIn, nSizeToRead, pbData, &ckIn, pnSizeRead);
@@ -173,7 +184,8 @@ void LoadWAVE(IDirectSoundBuffer8*& pDSData, const char* fname, IDirectSound8* l
     }
     if (FAILED(hr)) return;
 
-    // A file that ends early leaves the rest of the buffer silent.
+    // The buffer is as long as the sample bytes the file holds (Reset lowered a chunk that runs past the
+    // end of the file to its whole frames), so these reads fill all of it.
     UINT got = 0;
     reader.Read(n1, static_cast<BYTE*>(p1), &got);
     if (n2 != 0) reader.Read(n2, static_cast<BYTE*>(p2), &got);

@@ -25,7 +25,9 @@ class CWaveSoundRead {
 public:
     WAVEFORMATEX* pwfxInfo;  // owned; null until a file is opened
     HMMIO hmmioIn;
-    MMCKINFO ckIn;           // the "data" chunk; cksize counts the sample bytes not yet read
+    MMCKINFO ckIn;           // the "data" chunk; cksize counts the sample bytes not yet read (right after
+                             // Open or Reset the whole chunk, or of a chunk that runs past the end of
+                             // the file the whole sample frames the file holds)
     MMCKINFO ckInRIFF;
 
     CWaveSoundRead();
@@ -34,6 +36,8 @@ public:
     CWaveSoundRead& operator=(const CWaveSoundRead&) = delete;
 
     HRESULT Open(const char* strFilename);
+    // Positions the file at the sample bytes; refuses a chunk that runs past the end of the file
+    // holding no whole sample frame.
     HRESULT Reset();
     HRESULT Read(UINT nSizeToRead, BYTE* pbData, UINT* pnSizeRead);
     HRESULT Close();

@@ -1,48 +1,102 @@
-// winmm buffered file access over a file read whole into memory at open.
-// The read window handed out by mmioGetInfo is at most kWindow bytes long, so callers that walk the
-// window see refills as they would with a real I/O buffer. Every access stops at the file's end.
+// winmm buffered file access, read through an I/O buffer of the handle's own (as MMIO_ALLOCBUF gives).
+// The buffer holds at most kBuffer bytes of the file at one offset: reads and chunk walks refill it
+// where they need bytes, mmioSeek only moves the position, mmioAdvance refills it for a caller that
+// walks it through mmioGetInfo. The file is never read whole, and every access stops at its end.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <string>
 #include <vector>
 
 #include "compat/win/mmsystem.h"
 
 namespace {
 
-constexpr size_t kWindow = 8192;
+constexpr size_t kBuffer = 8192;           // the size the real library allocates by default
 constexpr uint64_t kMaxFile = 0x7FFFFFFF;  // positions are LONG
+
+// Reads up to n bytes at offset; fewer only at the end of the file. -1 on a read error.
+ssize_t ReadFully(int fd, char* dst, size_t n, uint64_t offset) {
+    size_t done = 0;
+    while (done < n) {
+        ssize_t r = pread(fd, dst + done, n - done, off_t(offset + done));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (r == 0) break;
+        done += size_t(r);
+    }
+    return ssize_t(done);
+}
 
 }  // namespace
 
 struct HMMIO__ {
-    std::vector<char> data;  // the file, plus one byte so data() is never null
-    size_t size = 0;         // the file's real size
-    size_t pos = 0;          // current position
-    size_t winStart = 0;     // read window [winStart, winEnd)
-    size_t winEnd = 0;
+    int fd = -1;
+    uint64_t size = 0;          // the file's size at open
+    uint64_t pos = 0;           // current position
+    std::vector<char> buffer;   // the I/O buffer, kBuffer bytes, never reallocated
+    uint64_t bufStart = 0;      // file offset of buffer[0]
+    size_t bufLen = 0;          // bytes of the file the buffer holds
 
-    char* base() { return data.data(); }
-    void SetWindowAt(size_t p) {
-        winStart = p;
-        winEnd = p + kWindow < size ? p + kWindow : size;
+    ~HMMIO__() {
+        if (fd >= 0) close(fd);
     }
-    // Position of a pointer into the read window, or false when it lies outside it.
-    bool PointerToPos(const char* p, size_t* out) {
-        if (p < base() + winStart || p > base() + winEnd) return false;
-        *out = size_t(p - base());
+    char* base() { return buffer.data(); }
+    bool InBuffer(uint64_t p) const { return p >= bufStart && p < bufStart + bufLen; }
+    // Fills the buffer with the bytes at p. False on a read error (the buffer then holds nothing).
+    bool FillAt(uint64_t p) {
+        bufStart = p;
+        bufLen = 0;
+        size_t want = p < size ? size_t(std::min<uint64_t>(kBuffer, size - p)) : 0;
+        ssize_t got = want ? ReadFully(fd, base(), want, p) : 0;
+        if (got < 0) return false;
+        bufLen = size_t(got);
+        return true;
+    }
+    // Copies up to n bytes from the position on, through the buffer; advances the position.
+    // The count copied (fewer at the end of the file), or -1 on a read error.
+    LONG Read(char* dst, size_t n) {
+        size_t done = 0;
+        while (done < n) {
+            if (!InBuffer(pos)) {
+                if (!FillAt(pos)) return -1;
+                if (bufLen == 0) break;  // end of the file
+            }
+            size_t at = size_t(pos - bufStart);
+            size_t take = std::min(bufLen - at, n - done);
+            std::memcpy(dst + done, base() + at, take);
+            done += take;
+            pos += take;
+        }
+        return LONG(done);
+    }
+    bool ReadAt(uint64_t p, char* dst, size_t n) {
+        pos = p;
+        return Read(dst, n) == LONG(n);
+    }
+    // Position of a pointer into the buffer's filled part, or false when it lies outside it.
+    bool PointerToPos(const char* p, uint64_t* out) {
+        if (p < base() || p > base() + bufLen) return false;
+        *out = bufStart + uint64_t(p - base());
         return true;
     }
     void FillInfo(MMIOINFO* info) {
-        info->pchBuffer = base() + winStart;
-        info->cchBuffer = LONG(kWindow);
-        info->pchNext = base() + pos;
-        info->pchEndRead = base() + winEnd;
-        info->pchEndWrite = base() + winStart;
-        info->lBufOffset = LONG(winStart);
-        info->lDiskOffset = LONG(winEnd);
+        info->pchBuffer = base();
+        info->cchBuffer = LONG(kBuffer);
+        info->pchNext = base() + (pos - bufStart);
+        info->pchEndRead = base() + bufLen;
+        info->pchEndWrite = base();
+        info->lBufOffset = LONG(bufStart);
+        info->lDiskOffset = LONG(bufStart + bufLen);
         info->hmmio = this;
     }
     static DWORD Le32(const char* p) {
@@ -60,15 +114,18 @@ HMMIO mmioOpenA(const char* szFileName, LPMMIOINFO lpmmioinfo, DWORD dwOpenFlags
     // Read-only: this stand-in never writes or creates files.
     if (dwOpenFlags & (MMIO_WRITE | MMIO_READWRITE | 0x00001000 /* create */)) return fail(MMIOERR_CANNOTOPEN);
     std::string path = ResolveGamePath(szFileName);
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) return fail(MMIOERR_FILENOTFOUND);
-    if (!S_ISREG(st.st_mode) || uint64_t(st.st_size) > kMaxFile) return fail(MMIOERR_CANNOTOPEN);
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
-    if (!f) return fail(MMIOERR_CANNOTOPEN);
     auto h = std::make_unique<HMMIO__>();
-    h->data.resize(size_t(st.st_size) + 1);
-    h->size = std::fread(h->data.data(), 1, size_t(st.st_size), f.get());
-    h->SetWindowAt(0);
+    h->fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (h->fd < 0) return fail(errno == ENOENT ? MMIOERR_FILENOTFOUND : MMIOERR_CANNOTOPEN);
+    struct stat st;
+    if (fstat(h->fd, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) > kMaxFile)
+        return fail(MMIOERR_CANNOTOPEN);
+    h->size = uint64_t(st.st_size);
+    try {
+        h->buffer.resize(kBuffer);
+    } catch (const std::bad_alloc&) {
+        return fail(MMIOERR_OUTOFMEMORY);
+    }
     if (lpmmioinfo) lpmmioinfo->wErrorRet = MMSYSERR_NOERROR;
     return h.release();
 }
@@ -81,11 +138,7 @@ MMRESULT mmioClose(HMMIO hmmio, UINT) {
 
 LONG mmioRead(HMMIO h, HPSTR pch, LONG cch) {
     if (!h || cch < 0 || (!pch && cch > 0)) return -1;
-    size_t left = h->pos < h->size ? h->size - h->pos : 0;
-    size_t n = size_t(cch) < left ? size_t(cch) : left;
-    if (n) std::memcpy(pch, h->base() + h->pos, n);
-    h->pos += n;
-    return LONG(n);
+    return h->Read(pch, size_t(cch));
 }
 
 LONG mmioSeek(HMMIO h, LONG lOffset, int iOrigin) {
@@ -99,7 +152,7 @@ LONG mmioSeek(HMMIO h, LONG lOffset, int iOrigin) {
     }
     int64_t to = from + lOffset;
     if (to < 0 || to > int64_t(h->size)) return -1;
-    h->pos = size_t(to);
+    h->pos = uint64_t(to);  // the buffer is refilled when bytes are read there
     return LONG(to);
 }
 
@@ -113,14 +166,23 @@ MMRESULT mmioDescend(HMMIO h, LPMMCKINFO lpck, LPCMMCKINFO lpckParent, UINT wFla
     }
     const FOURCC want = lpck->ckid;
     const FOURCC wantType = lpck->fccType;
-    uint64_t p = h->pos;
+    const uint64_t start = h->pos;
+    uint64_t p = start;
+    // Only the chunk headers are read; a chunk that is skipped is stepped over, not read.
     for (;;) {
-        if (p + 8 > end) return MMIOERR_CHUNKNOTFOUND;
-        FOURCC id = HMMIO__::Le32(h->base() + p);
-        DWORD size = HMMIO__::Le32(h->base() + p + 4);
+        char head[12];
+        if (p + 8 > end || !h->ReadAt(p, head, 8)) {
+            h->pos = start;
+            return MMIOERR_CHUNKNOTFOUND;
+        }
+        FOURCC id = HMMIO__::Le32(head);
+        DWORD size = HMMIO__::Le32(head + 4);
         bool isList = id == FOURCC_RIFF || id == FOURCC_LIST;
-        if (isList && p + 12 > end) return MMIOERR_CHUNKNOTFOUND;
-        FOURCC type = isList ? HMMIO__::Le32(h->base() + p + 8) : 0;
+        if (isList && (p + 12 > end || !h->ReadAt(p + 8, head + 8, 4))) {
+            h->pos = start;
+            return MMIOERR_CHUNKNOTFOUND;
+        }
+        FOURCC type = isList ? HMMIO__::Le32(head + 8) : 0;
         bool match;
         if (wFlags & MMIO_FINDCHUNK) match = id == want;
         else if (wFlags & MMIO_FINDRIFF) match = id == FOURCC_RIFF && type == wantType;
@@ -132,7 +194,7 @@ MMRESULT mmioDescend(HMMIO h, LPMMCKINFO lpck, LPCMMCKINFO lpckParent, UINT wFla
             lpck->fccType = type;
             lpck->dwDataOffset = DWORD(p + 8);
             lpck->dwFlags = 0;
-            h->pos = size_t(p + (isList ? 12 : 8));
+            h->pos = p + (isList ? 12 : 8);
             return MMSYSERR_NOERROR;
         }
         p += 8 + uint64_t(size) + (size & 1);
@@ -143,15 +205,17 @@ MMRESULT mmioAscend(HMMIO h, LPMMCKINFO lpck, UINT) {
     if (!h || !lpck) return MMSYSERR_INVALPARAM;
     uint64_t to = uint64_t(lpck->dwDataOffset) + lpck->cksize + (lpck->cksize & 1);
     // A pad byte missing at the very end of the file is tolerated; a chunk beyond the end is not.
-    if (to == uint64_t(h->size) + 1 && (lpck->cksize & 1)) to = h->size;
+    if (to == h->size + 1 && (lpck->cksize & 1)) to = h->size;
     if (to > h->size) return MMIOERR_CANNOTSEEK;
-    h->pos = size_t(to);
+    h->pos = to;
     return MMSYSERR_NOERROR;
 }
 
 MMRESULT mmioGetInfo(HMMIO h, LPMMIOINFO info, UINT) {
     if (!h || !info) return MMSYSERR_INVALPARAM;
-    if (h->pos < h->winStart || h->pos > h->winEnd) h->SetWindowAt(h->pos);
+    // A position outside the buffer (after a seek) starts a buffer there; a read error leaves it
+    // empty, and the caller's mmioAdvance reports the error.
+    if (h->pos < h->bufStart || h->pos > h->bufStart + h->bufLen) h->FillAt(h->pos);
     std::memset(info, 0, sizeof(*info));
     info->dwFlags = MMIO_READ | MMIO_ALLOCBUF;
     h->FillInfo(info);
@@ -160,7 +224,7 @@ MMRESULT mmioGetInfo(HMMIO h, LPMMIOINFO info, UINT) {
 
 MMRESULT mmioSetInfo(HMMIO h, LPCMMIOINFO info, UINT) {
     if (!h || !info) return MMSYSERR_INVALPARAM;
-    size_t p;
+    uint64_t p;
     if (!h->PointerToPos(info->pchNext, &p)) return MMSYSERR_INVALPARAM;
     h->pos = p;
     return MMSYSERR_NOERROR;
@@ -170,11 +234,11 @@ MMRESULT mmioAdvance(HMMIO h, LPMMIOINFO info, UINT wFlags) {
     if (!h) return MMSYSERR_INVALHANDLE;
     if (wFlags != MMIO_READ) return MMIOERR_CANNOTREAD;
     if (info) {
-        size_t p;
+        uint64_t p;
         if (!h->PointerToPos(info->pchNext, &p)) return MMSYSERR_INVALPARAM;
         h->pos = p;
     }
-    h->SetWindowAt(h->pos);
+    if (!h->FillAt(h->pos)) return MMIOERR_CANNOTREAD;
     if (info) h->FillInfo(info);
     return MMSYSERR_NOERROR;
 }

@@ -1,5 +1,6 @@
 // winmm buffered file access (RIFF chunks) and the wave format record.
-// The whole file is read at open; every access is bounded by the file's real size.
+// A file is read through an I/O buffer of its handle's own, never whole; every access is bounded by
+// the file's real size.
 #pragma once
 
 #include <cstdio>

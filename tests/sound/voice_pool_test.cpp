@@ -38,6 +38,16 @@ protected:
         b->Unlock(p1, n1, p2, n2);
         return v;
     }
+    // The whole buffer as bytes.
+    static std::string Bytes(IDirectSoundBuffer8* b) {
+        void *p1, *p2;
+        DWORD n1, n2;
+        EXPECT_EQ(DS_OK, b->Lock(0, 0, &p1, &n1, &p2, &n2, DSBLOCK_ENTIREBUFFER));
+        std::string s(static_cast<const char*>(p1), n1);
+        if (p2) s.append(static_cast<const char*>(p2), n2);
+        b->Unlock(p1, n1, p2, n2);
+        return s;
+    }
     static bool Playing(IDirectSoundBuffer8* b) {
         DWORD s = 0;
         b->GetStatus(&s);
@@ -79,11 +89,15 @@ TEST_F(VoicePoolTest, UnreadableFilesLeaveTheSlotEmpty) {
         {"BadTag", Riff(Pcm(1, 44100, 16) + Chunk("data", Samples(4)), "WAVX")},
         {"NoData", Riff(Pcm(1, 44100, 16))},
         {"NotPcm", Riff(Chunk("fmt ", Fmt16(2, 1, 22050, 4) + U16(0)) + Chunk("data", Samples(4)))},
-        {"HugeData", Riff(Pcm(1, 44100, 16) + ChunkSized("data", 0xFFFFFFF0u, Samples(4)))},
-        // A data chunk longer than the file holds, a little or by 256 MiB (the largest buffer the device
-        // makes, to the last whole sample) in a 44-byte file.
-        {"EndsInsideData", Riff(Pcm(1, 44100, 16) + ChunkSized("data", 20, Samples(3)))},
+        // Headers alone, their data chunks declaring 256 MiB (the largest buffer the device makes, to the
+        // last whole frame: a slot left empty shows that no buffer of that size was made) and 4 GiB.
         {"HugeDataHeader", Riff(Pcm(2, 44100, 16) + ChunkSized("data", 0x0FFFFFFCu, ""))},
+        {"HugeDataHeader4GiB", Riff(Pcm(2, 44100, 16) + ChunkSized("data", 0xFFFFFFFFu, ""))},
+        // Less than one whole frame of a chunk that runs past the end of the file.
+        {"UnderOneFrame", Riff(Pcm(2, 44100, 16) + ChunkSized("data", 400, "\x01\x02\x03"))},
+        // A block alignment of 0: the reader counts bytes, the device refuses the format.
+        {"ZeroBlockAlign", Riff(Chunk("fmt ", U16(1) + U16(1) + U32(44100) + U32(88200) + U16(0) + U16(16)) +
+                                ChunkSized("data", 100, Samples(3)))},
     };
     for (auto& f : files) {
         IDirectSoundBuffer8* pool[5] = {};
@@ -97,6 +111,58 @@ TEST_F(VoicePoolTest, UnreadableFilesLeaveTheSlotEmpty) {
     IDirectSoundBuffer8* missing = nullptr;
     LoadWAVE(missing, ".\\Data\\Sound\\no_such_sound.wav", ds);
     EXPECT_EQ(nullptr, missing);
+}
+
+// A data chunk that runs past the end of the file gives a buffer of the whole frames the file holds,
+// filled with them, and a pool of voices that play them.
+TEST_F(VoicePoolTest, ShortDataPlaysTheWholeFramesItHolds) {
+    struct Short {
+        const char* name;
+        uint16_t channels;
+        uint32_t declared;   // bytes the data chunk claims
+        std::string held;    // bytes the file holds of it
+        std::string played;  // the buffer
+    };
+    const std::string stereo = Samples(7);  // 3 stereo frames and half of a fourth
+    const Short files[] = {
+        {"OneFrameShort", 1, 8, Samples(3), Samples(3)},
+        {"EndsInsideAFrame", 2, 40, stereo, stereo.substr(0, 12)},
+        {"Declares256MiB", 2, 0x0FFFFFFCu, stereo, stereo.substr(0, 12)},
+        {"Declares4GiB", 1, 0xFFFFFFFFu, Samples(5), Samples(5)},
+    };
+    for (const Short& f : files) {
+        IDirectSoundBuffer8* pool[2] = {};
+        LoadWAVE(pool[0], Write(f.name, Riff(Pcm(f.channels, 44100, 16) + ChunkSized("data", f.declared, f.held))).c_str(),
+                 ds);
+        ASSERT_NE(nullptr, pool[0]) << f.name;
+        ASSERT_EQ(f.played, Bytes(pool[0])) << f.name;  // its length is the buffer's
+        Make3DSoundArray(pool, ds, 2);
+        MyPlaySound(pool, 2);
+        ASSERT_TRUE(Playing(pool[0])) << f.name;
+        // The voice ends with the last frame held.
+        const DWORD frames = DWORD(f.played.size() / (2 * f.channels));
+        TestMixSound(int(frames) - 1);
+        EXPECT_TRUE(Playing(pool[0])) << f.name;
+        TestMixSound(1);
+        EXPECT_FALSE(Playing(pool[0])) << f.name;
+        ReleasePool(pool, 2);
+    }
+}
+
+// Only the chunk headers of a large chunk standing before the sound are read (the file is sparse:
+// 1 GiB of nothing on disk).
+TEST_F(VoicePoolTest, ALargeChunkBeforeTheSoundIsSteppedOver) {
+    const uint32_t gap = 1u << 30;
+    const std::string head = Pcm(1, 22050, 16) + "junk" + U32(gap);
+    const std::string tail = Chunk("data", Samples(4));
+    const std::string riff = "RIFF" + U32(uint32_t(4 + head.size() + gap + tail.size())) + "WAVE";
+    std::string path = WriteSparse("LargeChunk", riff + head, gap, tail);
+    ASSERT_FALSE(path.empty());
+    IDirectSoundBuffer8* b = nullptr;
+    LoadWAVE(b, path.c_str(), ds);
+    ASSERT_NE(nullptr, b);
+    EXPECT_EQ(Samples(4), Bytes(b));
+    b->Release();
 }
 
 TEST_F(VoicePoolTest, PoolHoldsDistinctVoicesSharingOneSound) {

@@ -46,5 +46,17 @@ inline std::string Write(const std::string& name, const std::string& bytes) {
     static ScratchFolder folder("wave");
     return folder.Write("wavetest_" + name + ".wav", bytes);
 }
+// Writes `head`, `gap` bytes of a hole that takes no room on disk, then `tail`; returns its path, or ""
+// on failure.
+inline std::string WriteSparse(const std::string& name, const std::string& head, uint64_t gap,
+                               const std::string& tail) {
+    std::string path = Write(name, head);
+    FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "r+b");
+    if (!f) return "";
+    bool ok = fseeko(f, off_t(head.size() + gap), SEEK_SET) == 0 &&
+              std::fwrite(tail.data(), 1, tail.size(), f) == tail.size();
+    ok = std::fclose(f) == 0 && ok;
+    return ok ? path : "";
+}
 
 }  // namespace wavefix

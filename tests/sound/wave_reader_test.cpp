@@ -19,8 +19,8 @@ struct ReaderCase {
     uint16_t bits;
     uint16_t cbSize;
     std::string extra;   // the extra format bytes
-    uint32_t dataSize;   // size the "data" chunk states
-    std::string data;    // its sample bytes
+    uint32_t dataSize;   // sample bytes to read: the data chunk's size, or what the file holds of it
+    std::string data;    // the sample bytes
 };
 void PrintTo(const ReaderCase& c, std::ostream* os) { *os << c.name; }
 
@@ -49,6 +49,20 @@ std::vector<ReaderCase> Cases() {
        22050, 4, d, 4, "abcd");
     // A data chunk that ends exactly at the end of the file, its pad byte missing, is whole.
     ok("OddDataAtTheEndWithoutPad", Riff(Pcm(1, 11025, 8) + ChunkSized("data", 7, Ramp(7))), 1, 1, 11025, 8, Ramp(7));
+    // A whole chunk is read as it stands, even when it ends inside a sample frame.
+    ok("WholeChunkOfHalfAFrame", Riff(Pcm(2, 44100, 16) + Chunk("data", Ramp(6))), 1, 2, 44100, 16, Ramp(6));
+    // A data chunk longer than the file holds counts the whole frames the file holds, however long it
+    // claims to be.
+    ok("DataBeyondFile", Riff(Pcm(1, 44100, 16) + ChunkSized("data", 100, d)), 1, 1, 44100, 16, d);
+    ok("DataOneByteBeyondFile", Riff(Pcm(1, 44100, 16) + ChunkSized("data", 13, d)), 1, 1, 44100, 16, d);
+    ok("DataEndsInsideAFrame", Riff(Pcm(2, 44100, 16) + ChunkSized("data", 400, Ramp(14))), 1, 2, 44100, 16,
+       Ramp(12));
+    ok("DataOf4GiB", Riff(Pcm(1, 44100, 16) + ChunkSized("data", 0xFFFFFFFFu, d)), 1, 1, 44100, 16, d);
+    // A block alignment of 0 counts as one byte; the reader tests no format field.
+    ok("ZeroBlockAlignBeyondFile",
+       Riff(Chunk("fmt ", U16(1) + U16(1) + U32(44100) + U32(88200) + U16(0) + U16(16)) +
+            ChunkSized("data", 100, Ramp(5))),
+       1, 1, 44100, 16, Ramp(5));
     bad("Missing", "");
     bad("Empty", std::string());
     bad("ShortHeader", "RIFF\x10");
@@ -66,11 +80,10 @@ std::vector<ReaderCase> Cases() {
         bad("DataOutsideRiff", bytes);
     }
     bad("TruncatedFmt", Riff(Pcm(1, 44100, 16)).substr(0, 30));
-    // A data chunk longer than the file holds is refused before anything of its size is made.
-    bad("DataBeyondFile", Riff(Pcm(1, 44100, 16) + ChunkSized("data", 100, d)));
-    bad("DataOneByteBeyondFile", Riff(Pcm(1, 44100, 16) + ChunkSized("data", 13, d)));
+    // A data chunk longer than the file that holds no whole frame of it is refused.
     bad("DataOf256MiBInA44ByteFile", Riff(Pcm(2, 44100, 16) + ChunkSized("data", 0x0FFFFFFCu, "")));
-    bad("DataOf4GiB", Riff(Pcm(1, 44100, 16) + ChunkSized("data", 0xFFFFFFFFu, d)));
+    bad("DataOf4GiBInA44ByteFile", Riff(Pcm(2, 44100, 16) + ChunkSized("data", 0xFFFFFFFFu, "")));
+    bad("DataBeyondFileUnderOneFrame", Riff(Pcm(2, 44100, 16) + ChunkSized("data", 8, "abc")));
     return c;
 }
 
@@ -173,6 +186,46 @@ TEST(Mmio, ChunkWalkStaysInsideTheFile) {
     EXPECT_EQ(-1, mmioSeek(h, -1, SEEK_SET));
     EXPECT_EQ(0u, mmioClose(h, 0));
     EXPECT_EQ(nullptr, mmioOpenA(path.c_str(), nullptr, MMIO_WRITE));
+}
+
+// mmio reads through a buffer of its own: never more of the file than the buffer's length at once,
+// refilled by mmioAdvance where the caller has got to, and started anew where mmioSeek moved.
+TEST(Mmio, ReadsThroughItsOwnBuffer) {
+    const std::string bytes = Ramp(20000, 3);
+    std::string path = Write("MmioBuffer", bytes);
+    HMMIO h = mmioOpenA(path.c_str(), nullptr, MMIO_ALLOCBUF | MMIO_READ);
+    ASSERT_NE(nullptr, h);
+    char two[2];
+    ASSERT_EQ(2, mmioRead(h, two, 2));
+    MMIOINFO info;
+    ASSERT_EQ(0u, mmioGetInfo(h, &info, 0));
+    std::string seen = bytes.substr(0, 2);
+    int refills = 0;
+    for (int round = 0; round < 10; round++) {  // 20000 bytes take three buffers
+        ASSERT_LE(info.pchNext, info.pchEndRead);
+        ASSERT_LE(info.pchEndRead - info.pchBuffer, info.cchBuffer);
+        ASSERT_EQ(LONG(seen.size()), info.lBufOffset + LONG(info.pchNext - info.pchBuffer));
+        seen.append(info.pchNext, info.pchEndRead);
+        info.pchNext = info.pchEndRead;
+        ASSERT_EQ(0u, mmioAdvance(h, &info, MMIO_READ));
+        if (info.pchNext == info.pchEndRead) break;  // the end of the file
+        refills++;
+    }
+    EXPECT_EQ(bytes, seen);
+    EXPECT_GE(refills, 2);
+    ASSERT_EQ(0u, mmioSetInfo(h, &info, 0));
+    EXPECT_EQ(20000, mmioSeek(h, 0, SEEK_CUR));
+    // Back into the middle: the buffer and mmioRead both go on from there.
+    for (LONG at : {15000, 5, 8195}) {  // the last one reads across the end of the buffer at 5
+        ASSERT_EQ(at, mmioSeek(h, at, SEEK_SET));
+        ASSERT_EQ(0u, mmioGetInfo(h, &info, 0));
+        EXPECT_EQ(bytes[size_t(at)], *info.pchNext) << at;
+        info.pchNext++;
+        ASSERT_EQ(0u, mmioSetInfo(h, &info, 0));
+        ASSERT_EQ(2, mmioRead(h, two, 2));
+        EXPECT_EQ(bytes.substr(size_t(at) + 1, 2), std::string(two, 2)) << at;
+    }
+    EXPECT_EQ(0u, mmioClose(h, 0));
 }
 
 }  // namespace
