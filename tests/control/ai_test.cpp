@@ -19,6 +19,19 @@ protected:
         srand(7);
     }
     void Call() { AIProc(c, nullptr, &Object[1]); }
+    // The computer carries part 3 (a box) towards slot 0 of its landed blueprint, placed at slotPos.
+    void CarryToSlot(const D3DXVECTOR3& slotPos) {
+        Object[1].BaseState = 1;
+        Object[1].Parts[0].Pos = slotPos;
+        RestingPart(3, c->Pos)->State = 1;
+        Parts[3].Team = 1;
+        Parts[3].CharaNo = 0;
+        c->HaveFlag = 1;
+        c->HavePartsNo = 3;
+        c->AI.Mode = 2;
+        c->AI.PartsType = 0;
+        c->AI.ObjectPartsNo = 0;
+    }
     // Draws rand() until rand() % 10 gives one of the wanted values, then reseeds so the next
     // call of AIProc draws exactly that.
     static void SeedForDraw(std::initializer_list<int> wanted) {
@@ -144,17 +157,8 @@ TEST_F(AITest, PicksUpByContactAndStartsFreshCarry) {
 }
 
 TEST_F(AITest, CarryJumpsOnceThenPutsDownInTheBand) {
-    Object[1].BaseState = 1;
     Object[1].PartsNum = 1;
-    Object[1].Parts[0].Pos = D3DXVECTOR3(12.0f, 3.0f, 10.0f);
-    RestingPart(3, c->Pos)->State = 1;
-    Parts[3].Team = 1;
-    Parts[3].CharaNo = 0;
-    c->HaveFlag = 1;
-    c->HavePartsNo = 3;
-    c->AI.Mode = 2;
-    c->AI.PartsType = 0;
-    c->AI.ObjectPartsNo = 0;
+    CarryToSlot(D3DXVECTOR3(12.0f, 3.0f, 10.0f));
     Call();
     EXPECT_FLOAT_EQ(c->Plus.y, 1.0f);
     EXPECT_EQ(c->AI.JumpFlag, 1);
@@ -196,16 +200,7 @@ TEST_F(AITest, PutDownBandAcrossAndInHeight) {
         ResetMatchState();
         AIWork = 1;
         c->Pos = c->Sphere.Pos = D3DXVECTOR3(10.0f, 0.0f, 10.0f);
-        Object[1].BaseState = 1;
-        Object[1].Parts[0].Pos = c->Pos + k.slot;
-        RestingPart(3, c->Pos)->State = 1;
-        Parts[3].Team = 1;
-        Parts[3].CharaNo = 0;
-        c->HaveFlag = 1;
-        c->HavePartsNo = 3;
-        c->AI.Mode = 2;
-        c->AI.PartsType = 0;
-        c->AI.ObjectPartsNo = 0;
+        CarryToSlot(c->Pos + k.slot);
         Call();
         EXPECT_EQ(c->HaveFlag, k.outcome == PUT ? 0 : 1) << k.name;
         EXPECT_EQ(c->AI.Mode, k.outcome == PUT ? 0 : 2) << k.name;
