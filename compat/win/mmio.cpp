@@ -7,13 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <string>
-#include <vector>
 
 #include "compat/win/mmsystem.h"
 
@@ -43,7 +41,7 @@ struct HMMIO__ {
     int fd = -1;
     uint64_t size = 0;          // the file's size at open
     uint64_t pos = 0;           // current position
-    std::vector<char> buffer;   // the I/O buffer, kBuffer bytes, never reallocated
+    std::array<char, kBuffer> buffer;  // the I/O buffer
     uint64_t bufStart = 0;      // file offset of buffer[0]
     size_t bufLen = 0;          // bytes of the file the buffer holds
 
@@ -121,11 +119,6 @@ HMMIO mmioOpenA(const char* szFileName, LPMMIOINFO lpmmioinfo, DWORD dwOpenFlags
     if (fstat(h->fd, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) > kMaxFile)
         return fail(MMIOERR_CANNOTOPEN);
     h->size = uint64_t(st.st_size);
-    try {
-        h->buffer.resize(kBuffer);
-    } catch (const std::bad_alloc&) {
-        return fail(MMIOERR_OUTOFMEMORY);
-    }
     if (lpmmioinfo) lpmmioinfo->wErrorRet = MMSYSERR_NOERROR;
     return h.release();
 }
