@@ -56,30 +56,40 @@ uint32_t Le32At(const unsigned char* p) { return Le16At(p) | (Le16At(p + 2) << 1
 // What the header tells before any pixel is read.
 struct BmpHeader {
     UINT w = 0, h = 0;
-    bool alphaMask = false;  // the file names an alpha channel, so its alpha is kept
+    bool keepAlpha = false;  // the pixels carry alpha that D3DX keeps
 };
 
 // The file header and the start of the picture header: the sides (the oldest header of 12 bytes keeps
 // them in 16 bits unsigned, every later one in 32 bits signed, a negative height for rows stored top
-// first), and whether bit fields give an alpha mask (headers of 56 bytes and more). False when this is
-// no BMP or a side is 0 or beyond the largest texture.
+// first), and whether the pixels carry alpha: where bit fields name an alpha mask (headers of 56 bytes
+// and more), and in plain 32-bit pixels (no compression), whose fourth byte D3DX reads as alpha
+// (A8R8G8B8) unless it is 0 in every pixel. SDL's reader makes such a picture opaque itself when every
+// fourth byte is 0, as D3DX reads it as X8R8G8B8. False when this is no BMP or a side is 0 or beyond
+// the largest texture.
 bool ReadBmpHeader(const unsigned char* b, size_t n, BmpHeader* out) {
     if (n < 26 || b[0] != 'B' || b[1] != 'M') return false;
     const uint32_t headerSize = Le32At(b + 14);
     int64_t w = 0, h = 0;
+    uint32_t bits = 0, compression = 0;
     if (headerSize == 12) {
         w = Le16At(b + 18);
         h = Le16At(b + 20);
+        bits = Le16At(b + 24);
     } else {
         w = int32_t(Le32At(b + 18));
         h = int32_t(Le32At(b + 22));
         if (h < 0) h = -h;
+        if (n >= 34) {
+            bits = Le16At(b + 28);
+            compression = Le32At(b + 30);
+        }
     }
     if (w <= 0 || h <= 0 || w > int64_t(kMaxTextureSize) || h > int64_t(kMaxTextureSize)) return false;
     out->w = UINT(w);
     out->h = UINT(h);
-    constexpr uint32_t kBitFields = 3;
-    out->alphaMask = headerSize >= 56 && n >= 14 + 56 && Le32At(b + 30) == kBitFields && Le32At(b + 14 + 52) != 0;
+    constexpr uint32_t kPlain = 0, kBitFields = 3;
+    const bool alphaMask = headerSize >= 56 && n >= 14 + 56 && compression == kBitFields && Le32At(b + 14 + 52) != 0;
+    out->keepAlpha = alphaMask || (bits == 32 && compression == kPlain);
     return true;
 }
 
@@ -111,8 +121,9 @@ struct Channel {
 
 // Turns the reader's surface into ARGB texels. Palette pictures take their colours from the palette,
 // opaque, and are refused when a pixel points past it, so no texel comes from colours the file never
-// gave. Other pixels widen each channel as D3DX does; alpha is kept only when the file names an alpha
-// mask, otherwise the texels are opaque (D3DX reads such files as X8R8G8B8 or X1R5G5B5).
+// gave. Other pixels widen each channel as D3DX does; alpha is kept only when the header says the pixels
+// carry it (an alpha mask, or plain 32-bit pixels whose fourth bytes are not all 0), otherwise the texels
+// are opaque (D3DX reads such files as X8R8G8B8 or X1R5G5B5).
 bool ToArgb(Surface surface, bool keepAlpha, Picture* pic) {
     const SDL_PixelFormat* f = surface->format;
     const UINT w = UINT(surface->w), h = UINT(surface->h);
@@ -199,7 +210,7 @@ bool ReadPicture(LPCSTR gamePath, Picture* pic) {
     // The reader closes the stream itself, whether it succeeds or not.
     Surface surface(SDL_LoadBMP_RW(stream.release(), 1));
     if (!surface || UINT(surface->w) != header.w || UINT(surface->h) != header.h) return false;
-    return ToArgb(std::move(surface), header.alphaMask, pic);
+    return ToArgb(std::move(surface), header.keepAlpha, pic);
 }
 
 UINT NextPow2(UINT v) {

@@ -43,11 +43,12 @@ struct PALETTEENTRY {
 // by nearest texel, any other filter (and D3DX_DEFAULT) by a triangle filter. Each further level is the
 // box-filtered half of the one above (MipFilter D3DX_DEFAULT or BOX; POINT takes every other texel, NONE the
 // top-left corner). Texels of exactly the ARGB ColorKey become transparent black before any scaling; a key
-// of 0 keys nothing. Pictures are opaque unless a 32- or 16-bit BMP names an alpha mask in its bit fields;
-// channels narrower than 8 bits widen to the nearest of 256 steps. A BMP whose header declares a side
+// of 0 keys nothing. Pictures are opaque unless a 32- or 16-bit BMP names an alpha mask in its bit fields,
+// or a plain 32-bit BMP has a fourth byte that is not 0 in some pixel (D3DX reads that as A8R8G8B8).
+// Channels narrower than 8 bits widen to the nearest of 256 steps. A BMP whose header declares a side
 // beyond the device's largest texture is refused before it is decoded, one whose pixels point past its
-// palette once they are read; any other format is refused like an unreadable file. The path goes through the
-// game's path resolution.
+// palette once they are read; any other format is refused like an unreadable file. The path goes through
+// the game's path resolution.
 HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* pDevice, LPCSTR pSrcFile, UINT Width, UINT Height,
                                      UINT MipLevels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, DWORD Filter,
                                      DWORD MipFilter, D3DCOLOR ColorKey, D3DXIMAGE_INFO* pSrcInfo,

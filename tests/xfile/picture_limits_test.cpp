@@ -194,7 +194,8 @@ TEST_F(PictureLimitTest, PicturesOtherThanBmpAreRefused) {
 uint32_t Widen5(uint32_t c8) { return uint32_t(std::lround(float(c8 >> 3) * 255.0f / 31.0f)); }
 
 // BMPs of every depth load texel for texel through both loaders: the picture's own texels in ARGB,
-// opaque unless a 32-bit picture names an alpha mask.
+// opaque unless a 32-bit picture names an alpha mask or carries plain pixels whose fourth bytes are not
+// all 0, as D3DX reads them.
 TEST_F(PictureLimitTest, BmpsOfEveryDepthLoadTexelForTexel) {
     const std::vector<uint32_t> colours = {0x80FF0000, 0x0000FF00, 0xFF0000FF, 0x40FFFFFF, 0xFF000000,
                                            0x10123456, 0xC0ABCDEF, 0x7F808080, 0xFF010203};
@@ -244,8 +245,16 @@ TEST_F(PictureLimitTest, BmpsOfEveryDepthLoadTexelForTexel) {
         cases.push_back({"24 bits, odd width", 5, 3, 24, p, {}, {}, opaque(p)});
     }
     {
+        // Plain 32-bit pixels whose fourth bytes vary: D3DX reads them as A8R8G8B8, alpha kept.
         auto p = picture(4, 2);
-        cases.push_back({"32 bits, the fourth byte no alpha", 4, 2, 32, p, {}, {}, opaque(p)});
+        cases.push_back({"32 bits, the fourth bytes vary", 4, 2, 32, p, {}, {}, p});
+    }
+    {
+        // One fourth byte not 0 is enough: the others are alpha 0, fully transparent.
+        auto p = picture(3, 2);
+        for (uint32_t& c : p) c &= 0x00FFFFFFu;
+        p[4] |= 0x01000000u;
+        cases.push_back({"32 bits, a single fourth byte set", 3, 2, 32, p, {}, {}, p});
     }
     {
         auto p = picture(4, 2);
@@ -262,9 +271,19 @@ TEST_F(PictureLimitTest, BmpsOfEveryDepthLoadTexelForTexel) {
         cases.push_back({"32 bits with bit fields in another order", 4, 2, 32, {}, {}, {}, e, bytes});
     }
     {
+        // Every fourth byte 0: X8R8G8B8, opaque.
         auto p = picture(2, 2);
         for (uint32_t& c : p) c &= 0x00FFFFFFu;
         cases.push_back({"32 bits whose fourth byte is all 0", 2, 2, 32, p, {}, {}, opaque(p)});
+    }
+    {
+        // Bit fields that name red, green and blue but no alpha (a 52-byte header): opaque, whatever
+        // the fourth bytes hold.
+        auto p = picture(4, 2);
+        std::string bytes = BmpWithAlphaMask(4, 2, p);
+        bytes.replace(14, 4, Le32(52));
+        bytes.replace(14 + 52, 4, Le32(0));
+        cases.push_back({"32 bits with bit fields naming no alpha", 4, 2, 32, {}, {}, {}, opaque(p), bytes});
     }
     {
         auto p = picture(3, 2);
@@ -422,8 +441,8 @@ bool DeclaredSides(const std::string& s, int64_t* w, int64_t* h) {
 
 // BMPs of every depth and layout with damaged headers, palettes and lengths: each is either refused,
 // leaving no Direct3D object behind, or loads as a picture of exactly the size its header declares,
-// opaque (none names an alpha mask unless its header grew to one), with the same texels every time it
-// is read. Under the sanitizers this also runs the reader's every path with its memory and
+// opaque unless it carries alpha (an alpha mask in a header grown to name one, or plain 32-bit pixels),
+// with the same texels every time it is read. Under the sanitizers this also runs the reader's every path with its memory and
 // undefined-behaviour checks.
 TEST_F(PictureLimitTest, DamagedBmpsLoadOrAreRefusedCleanly) {
     std::vector<uint32_t> px(5 * 3);
@@ -504,9 +523,14 @@ TEST_F(PictureLimitTest, DamagedBmpsLoadOrAreRefusedCleanly) {
         }
         tex->UnlockRect(0);
         tex->Release();
-        const uint32_t headerSize = uint32_t(uint8_t(s[14])) | (uint32_t(uint8_t(s[15])) << 8) |
-                                    (uint32_t(uint8_t(s[16])) << 16) | (uint32_t(uint8_t(s[17])) << 24);
-        if (headerSize < 56) {
+        auto le = [&](size_t at, int bytes) {
+            uint32_t v = 0;
+            for (int k = bytes - 1; k >= 0; --k) v = (v << 8) | uint8_t(s[at + k]);
+            return v;
+        };
+        const uint32_t headerSize = le(14, 4);
+        const bool plain32 = headerSize == 12 ? le(24, 2) == 32 : le(28, 2) == 32 && le(30, 4) == 0;
+        if (headerSize < 56 && !plain32) {
             const auto seeThrough = std::find_if(texels.begin(), texels.end(), [](uint32_t c) { return c < 0xFF000000u; });
             EXPECT_TRUE(seeThrough == texels.end()) << "texel " << (seeThrough - texels.begin()) << " is "
                                                     << Hex(seeThrough == texels.end() ? 0 : *seeThrough);

@@ -115,10 +115,15 @@ TEST_F(TextureTest, PictureWithAlphaAndFailures) {
     std::vector<uint32_t> t = Texels(Load(argb, 2, 2, 0xFF00FF00), &w, &h);
     EXPECT_EQ(t[0], 0x80FF0000u);
     EXPECT_EQ(t[1], 0u);
-    // Without an alpha mask the fourth byte is no alpha: the texels are opaque (X8R8G8B8), and the
-    // opaque key matches the texel whose byte said 0x80.
+    // Plain 32-bit pixels keep their fourth byte as alpha when any of them is not 0, so the key must
+    // name the alpha too: the opaque red key misses the half-transparent red texel.
     std::string plain32 = dir.Write("x.bmp", crafted::Bmp(2, 1, 32, {0x80FF0000, 0x0000FF00}));
     t = Texels(Load(plain32, 2, 2, 0xFFFF0000), &w, &h);
+    EXPECT_EQ(t[0], 0x80FF0000u);
+    EXPECT_EQ(t[1], 0x0000FF00u);
+    // When every fourth byte is 0 they are opaque (X8R8G8B8), and the opaque key matches.
+    std::string opaque32 = dir.Write("o.bmp", crafted::Bmp(2, 1, 32, {0x00FF0000, 0x0000FF00}));
+    t = Texels(Load(opaque32, 2, 2, 0xFFFF0000), &w, &h);
     EXPECT_EQ(t[0], 0u);
     EXPECT_EQ(t[1], 0xFF00FF00u);
     TestClearMessageBoxes();
