@@ -7,6 +7,7 @@
 
 #include "match/match.h"
 #include "platform/sound.h"
+#include "platform/unread.h"
 
 namespace {
 
@@ -106,7 +107,8 @@ std::string UnreadObjectFile;
 
 int OpenObject(const char* fn, _OBJECT* TmpObject) {
     UnreadObjectFile = fn ? fn : "";
-    FILE* f = fopen(ResolveGamePath(fn).c_str(), "rb");
+    // Only a regular file opens: a folder or a pipe is refused at once, as a missing file.
+    FILE* f = OpenGameFileStream(fn);
     if (!f) return 0;
     int n = 0;
     SlotRecord slots[OBJECT_PARTS_MAX];
@@ -141,7 +143,7 @@ int OpenObject(const char* fn, _OBJECT* TmpObject) {
 void ObjectLoadError() {
     // The message names no file: the path goes to stderr beside it. The program cannot go on without
     // the blueprint, so the quit that follows ends it with a failure status.
-    if (!UnreadObjectFile.empty()) std::fprintf(stderr, "Brickmoor: could not read %s\n", UnreadObjectFile.c_str());
+    if (!UnreadObjectFile.empty()) NameUnreadFile(UnreadObjectFile.c_str());
     MessageBoxA(NULL, "オブジェクトが正常に読み込めませんでした。", "エラー", MB_OK);
     DataErrorFlag = true;
     PostQuitMessage(0);

@@ -1,16 +1,16 @@
 // Static meshes and textures: loading, drawing and releasing XFILE records, loading pictures.
 #include "platform/mesh.h"
 
-#include <cstdio>
 #include <new>
 
 #include "platform/directx9.h"
+#include "platform/unread.h"
 
 XFILE::XFILE() : lpMesh(nullptr), MaterialNum(0), lpMaterial(nullptr), lpText(nullptr) {}
 
 // The message names no file: the path, as the caller asked for it, goes to stderr beside it.
 static void MeshLoadError(LPCSTR FName) {
-    std::fprintf(stderr, "Brickmoor: could not read %s\n", FName ? FName : "");
+    NameUnreadFile(FName);
     MessageBoxA(nullptr, "メッシュが正常に読み込めませんでした。", "error", MB_OK);
 }
 
@@ -47,9 +47,13 @@ void LoadMesh(XFILE* XFile, LPCSTR FName) {
         XFile->lpMaterial[i] = d3dxMaterials[i].MatD3D;
         XFile->lpMaterial[i].Ambient = XFile->lpMaterial[i].Diffuse;
         XFile->lpText[i] = nullptr;
-        if (FAILED(D3DXCreateTextureFromFileA(CDirectX9::_CDirectX9_.lpD3DDevice, d3dxMaterials[i].pTextureFilename,
-                                              &XFile->lpText[i])))
+        LPCSTR picture = d3dxMaterials[i].pTextureFilename;
+        HRESULT hr = D3DXCreateTextureFromFileA(CDirectX9::_CDirectX9_.lpD3DDevice, picture, &XFile->lpText[i]);
+        if (FAILED(hr)) {
             XFile->lpText[i] = nullptr;
+            // A material without a picture is no unread file; a missing picture stays silent but for its line.
+            if (hr == D3DXERR_INVALIDDATA && picture && *picture) NameUnreadFile(picture);
+        }
     }
     if (lpD3DXBuffer) lpD3DXBuffer->Release();
 }
@@ -84,8 +88,12 @@ void ReleaseMesh(XFILE* XFile) {
 void LoadText(LPDIRECT3DTEXTURE9* lpTex, LPCSTR fname, int32_t W, int32_t H, DWORD Color) {
     UINT w = W == 0 ? D3DX_DEFAULT : static_cast<UINT>(W);
     UINT h = H == 0 ? D3DX_DEFAULT : static_cast<UINT>(H);
-    if (FAILED(D3DXCreateTextureFromFileExA(CDirectX9::_CDirectX9_.lpD3DDevice, fname, w, h, 1, 0, D3DFMT_UNKNOWN,
-                                            D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_DEFAULT, Color, nullptr, nullptr,
-                                            lpTex)))
+    HRESULT hr = D3DXCreateTextureFromFileExA(CDirectX9::_CDirectX9_.lpD3DDevice, fname, w, h, 1, 0, D3DFMT_UNKNOWN,
+                                              D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_DEFAULT, Color, nullptr, nullptr,
+                                              lpTex);
+    if (FAILED(hr)) {
         *lpTex = nullptr;
+        // The picture could not be read: nothing is shown, only its line on stderr.
+        if (hr == D3DXERR_INVALIDDATA) NameUnreadFile(fname);
+    }
 }

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/directx9.h"
+#include "platform/unread.h"
 
 namespace {
 
@@ -170,9 +171,13 @@ HRESULT CAllocateHierarchy::CreateMeshContainer(LPCSTR Name, const D3DXMESHDATA*
         std::memcpy(container->pMaterials, pMaterials, sizeof(D3DXMATERIAL) * NumMaterials);
         for (DWORD i = 0; i < NumMaterials; i++) {
             if (container->pMaterials[i].pTextureFilename) {
-                if (FAILED(D3DXCreateTextureFromFileA(device, container->pMaterials[i].pTextureFilename,
-                                                      &container->lpText[i])))
+                LPCSTR picture = container->pMaterials[i].pTextureFilename;
+                HRESULT hr = D3DXCreateTextureFromFileA(device, picture, &container->lpText[i]);
+                if (FAILED(hr)) {
                     container->lpText[i] = nullptr;
+                    // The model is drawn without it, as before; only its line on stderr is new.
+                    if (hr == D3DXERR_INVALIDDATA && *picture) NameUnreadFile(picture);
+                }
             }
             container->pMaterials[i].pTextureFilename = nullptr;
         }

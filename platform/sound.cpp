@@ -3,6 +3,8 @@
 
 #include <new>
 
+#include "platform/unread.h"
+
 DWORD SFlag;
 
 namespace {
@@ -155,7 +157,11 @@ void LoadWAVE(IDirectSoundBuffer8*& pDSData, const char* fname, IDirectSound8* l
     CWaveSoundRead reader;
     // A file that cannot be read, or a format the device refuses, leaves the slot empty.
     pDSData = nullptr;
-    if (!lpDSound || FAILED(reader.Open(fname))) return;
+    if (!lpDSound) return;
+    if (FAILED(reader.Open(fname))) {
+        NameUnreadFile(fname);  // the sound stays silent; this line on stderr says which file
+        return;
+    }
 
     DSBUFFERDESC dsbd;
     std::memset(&dsbd, 0, sizeof(dsbd));

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -200,9 +201,14 @@ bool ToArgb(Surface surface, bool keepAlpha, Picture* pic) {
 // 32 bits, RLE8 and RLE4, bit fields, pixels wherever the header says they start.
 bool ReadPicture(LPCSTR gamePath, Picture* pic) {
     if (!gamePath || !*gamePath) return false;
-    const std::string path = ResolveGamePath(gamePath);
-    std::unique_ptr<SDL_RWops, StreamClose> stream(SDL_RWFromFile(path.c_str(), "rb"));
-    if (!stream) return false;
+    // Only a regular file opens: a folder or a pipe is refused at once, as an unreadable file.
+    FILE* file = OpenGameFileStream(gamePath);
+    if (!file) return false;
+    std::unique_ptr<SDL_RWops, StreamClose> stream(SDL_RWFromFP(file, SDL_TRUE));
+    if (!stream) {
+        std::fclose(file);
+        return false;
+    }
     unsigned char start[14 + 56];
     const size_t got = SDL_RWread(stream.get(), start, 1, sizeof start);
     BmpHeader header;

@@ -262,8 +262,9 @@ bool ParseFile(const char* gamePath, Document* out, std::string* error) {
         if (error) *error = "no file name";
         return false;
     }
+    // Only a regular file opens: a folder or a pipe is refused at once, as a missing file.
     std::string path = ResolveGamePath(gamePath);
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE* f = OpenGameFileStream(gamePath);
     if (!f) {
         if (error) *error = "cannot open " + path;
         return false;

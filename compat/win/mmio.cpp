@@ -111,13 +111,12 @@ HMMIO mmioOpenA(const char* szFileName, LPMMIOINFO lpmmioinfo, DWORD dwOpenFlags
     if (!szFileName) return fail(MMSYSERR_INVALPARAM);
     // Read-only: this stand-in never writes or creates files.
     if (dwOpenFlags & (MMIO_WRITE | MMIO_READWRITE | 0x00001000 /* create */)) return fail(MMIOERR_CANNOTOPEN);
-    std::string path = ResolveGamePath(szFileName);
+    // Only a regular file opens: a folder or a pipe is refused at once, as a file that cannot be opened.
     auto h = std::make_unique<HMMIO__>();
-    h->fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    h->fd = OpenGameFile(szFileName);
     if (h->fd < 0) return fail(errno == ENOENT ? MMIOERR_FILENOTFOUND : MMIOERR_CANNOTOPEN);
     struct stat st;
-    if (fstat(h->fd, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) > kMaxFile)
-        return fail(MMIOERR_CANNOTOPEN);
+    if (fstat(h->fd, &st) != 0 || uint64_t(st.st_size) > kMaxFile) return fail(MMIOERR_CANNOTOPEN);
     h->size = uint64_t(st.st_size);
     if (lpmmioinfo) lpmmioinfo->wErrorRet = MMSYSERR_NOERROR;
     return h.release();

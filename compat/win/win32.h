@@ -218,8 +218,18 @@ MMRESULT timeEndPeriod(UINT period);
 // to case. A relative path found nowhere below the working directory is looked for in the same way
 // below the program's own folder. Returns the path to open (the converted path itself when nothing
 // matches).
+#include <cstdio>
 #include <string>
 std::string ResolveGamePath(const char* gamePath);
+
+// Opens a game path for reading, as every data loader does (pictures, .x files, waves, blueprints):
+// resolved as above, and only when it is a regular file. A folder, a named pipe, a device or a socket is
+// refused at once, never waited on (opening a pipe to read would wait for a writer). Returns a blocking,
+// read-only, close-on-exec descriptor, or -1 with errno set (ENOENT when the file is missing, EISDIR for
+// a folder, ENODEV for anything else that is no regular file).
+int OpenGameFile(const char* gamePath);
+// The same opened as a stdio stream for binary reading, or null.
+FILE* OpenGameFileStream(const char* gamePath);
 
 // The window the game created (or null); the graphics device attaches to it.
 struct SDL_Window;

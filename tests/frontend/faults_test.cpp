@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -167,6 +168,20 @@ bool EnterAsProgramFolder(ScratchFolder& scratch) {
     return true;
 }
 
+// The paths named on "Brickmoor: could not read" lines of stderr, in order.
+std::vector<std::string> UnreadPaths(const std::string& err) {
+    const std::string head = "Brickmoor: could not read ";
+    std::vector<std::string> paths;
+    for (size_t at = err.find(head); at != std::string::npos; at = err.find(head, at + 1)) {
+        const size_t from = at + head.size();
+        paths.push_back(err.substr(from, err.find('\n', from) - from));
+    }
+    return paths;
+}
+
+std::string SoundPath(const std::string& file) { return ".\\Data\\Sound\\" + file; }
+std::string PicturePath(const std::string& file) { return ".\\Data\\Texture\\" + file; }
+
 // Runs the program and returns what it wrote to stderr.
 std::string RunProgramCapturingStderr(ProgramRun& run) {
     testing::internal::CaptureStderr();
@@ -189,6 +204,20 @@ TEST(Faults, AStartWithoutDataNamesEveryMissingFileAndFails) {
                             MeshUnread("SIKAKUSUI_GREEN_FRAME_BIG.x"), MeshUnread("SANKAKUCHU_FRAME_BLUE_BIG.x"),
                             BlueprintUnread("Brickmoor4.txt"), BlueprintUnread("Start.txt"),
                             BlueprintUnread("Config.txt"), BlueprintUnread("Exit.txt")});
+    // Every file start-up asked for is named once, in the order it was asked for: start-up's sounds,
+    // then the title's meshes, sounds, words and picture. Sounds and pictures show no message.
+    std::vector<std::string> expected;
+    for (const char* f : {"puni.wav", "poi2.wav", "poi2re.wav", "bupyo2.wav", "seikai.wav", "bui.wav", "b_009.wav",
+                          "ok1a.wav", "r01.wav", "notennki2.wav"})
+        expected.push_back(SoundPath(f));
+    for (const char* f : {"BOX_YELLOEW_BIG.x", "SIKAKUSUI_GREEN_BIG.x", "SANKAKUCHU_BLUE_BIG.x", "BOX_YELLOW_FRAME_BIG.x",
+                          "SIKAKUSUI_GREEN_FRAME_BIG.x", "SANKAKUCHU_FRAME_BLUE_BIG.x"})
+        expected.push_back(MeshUnread(f).path);
+    for (const char* f : {"synth-sweep2.wav", "b_002.wav", "b_003.wav", "loop_18.wav"}) expected.push_back(SoundPath(f));
+    for (const char* f : {"Brickmoor4.txt", "Start.txt", "Config.txt", "Exit.txt"})
+        expected.push_back(BlueprintUnread(f).path);
+    expected.push_back(PicturePath("キャラ_レーダーウィンドウ.bmp"));
+    EXPECT_EQ(UnreadPaths(err), expected);
     EXPECT_TRUE(TitleReleased);
     EXPECT_EQ(lpDSound, nullptr);
     EXPECT_EQ(TestLiveD3DObjects(), 0);
@@ -303,7 +332,7 @@ TEST(Faults, MissingSoundsPicturesMeshesAndModelsDoNotStopThePlayer) {
     ScratchFolder scratch("front");
     ASSERT_TRUE(scratch.CopyData({}, {"Sound/loop_18.wav", "Sound/b_002.wav", "Sound/notennki2.wav",
                                     "Sound/synth-sweep2.wav", "Texture/Config.bmp", "Texture/Option2.bmp",
-                                    "Xfile/SIKAKUSUI_GREEN_BIG.x", "Xfile/Field2.x",
+                                    "Texture/tx_brick.bmp", "Xfile/SIKAKUSUI_GREEN_BIG.x", "Xfile/Field2.x",
                                     "Xfile/Chara0Skin0.003_070222.x"}));
     ASSERT_TRUE(scratch.Enter());
     TestClearMessageBoxes();
@@ -321,7 +350,7 @@ TEST(Faults, MissingSoundsPicturesMeshesAndModelsDoNotStopThePlayer) {
             tap.Press(r, VK_RETURN);
         }
     };
-    RunProgram(run);
+    const std::string err = RunProgramCapturingStderr(run);
     // Config confirmed, then closed on the option screen: only the mesh files announce themselves.
     EXPECT_EQ(visits, 2);
     EXPECT_GE(configFrames, 30);
@@ -329,6 +358,13 @@ TEST(Faults, MissingSoundsPicturesMeshesAndModelsDoNotStopThePlayer) {
     EXPECT_EQ(run.exitCode, 0);
     for (const CapturedMessageBox& m : TestMessageBoxes()) EXPECT_EQ(m.text, "メッシュが正常に読み込めませんでした。");
     EXPECT_EQ(TestMessageBoxes().size(), 3u);  // the cursor mesh at both title visits, the first stage
+    // Each missing sound and picture the screens asked for is named on stderr, though none shows a
+    // message: those loaded by name, and the bricks' texture that the part meshes name.
+    const std::vector<std::string> unread = UnreadPaths(err);
+    for (const std::string& path : {SoundPath("loop_18.wav"), SoundPath("b_002.wav"), SoundPath("notennki2.wav"),
+                                    SoundPath("synth-sweep2.wav"), PicturePath("Config.bmp"),
+                                    PicturePath("Option2.bmp"), std::string("Data/Texture/tx_brick.bmp")})
+        EXPECT_NE(std::find(unread.begin(), unread.end(), path), unread.end()) << path << " unnamed in:\n" << err;
     EXPECT_EQ(TestLiveD3DObjects(), 0);
 }
 

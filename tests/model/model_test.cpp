@@ -353,6 +353,23 @@ Frame F {
     model->Render();
 }
 
+// A picture the model's material names that cannot be read: the model loads and draws without it,
+// as before, and the picture is named on stderr as the file gives its name.
+TEST_F(ModelTest, AMissingTextureIsNamedAndTheModelLoadsWithoutIt) {
+    std::string text = SkinFile();
+    const std::string material = "0.0;0.0;0.0;; }";
+    const size_t at = text.find(material);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, material.size(), "0.0;0.0;0.0;; TextureFilename { \"Data/Texture/no_such_picture.bmp\"; } }");
+    testing::internal::CaptureStderr();
+    const bool loaded = LoadText(text);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(loaded);
+    ASSERT_NE(Body(), nullptr);
+    EXPECT_EQ(Body()->lpText[0], nullptr);
+    EXPECT_NE(err.find("Brickmoor: could not read Data/Texture/no_such_picture.bmp\n"), std::string::npos) << err;
+}
+
 TEST_F(ModelTest, DrawsThePosedModelLit) {
     ASSERT_TRUE(LoadText(SkinFile()));
     D3DXVECTOR3 eye(0.5f, 1.0f, -5.0f), at(0.5f, 1.0f, 0.0f), up(0.0f, 1.0f, 0.0f);
