@@ -1,17 +1,26 @@
 #!/usr/bin/env python3
 """Checks the include layers: a source file includes project headers only from its own layer or
-the layers below it, and the game and the backends never include the test harness. The order and
-the few allowed hand-offs are those of docs/ARCHITECTURE.md.
+the layers below it, the game and the backends never include the test harness, and the game
+includes no SDL, OpenGL or EGL header of its own (it reaches them only through compat/). The order
+and the few allowed hand-offs are those of docs/ARCHITECTURE.md.
+
+With a build folder, the game is every file its compile_commands.json compiles into the targets
+game and brickmoor (the target read from the object path after -o, CMakeFiles/<target>.dir/), and
+every file of the top folders those lie in: a folder the build adds to the game is judged like the
+known ones, and a compiled game source that lies in no layer fails the check.
 
 The includes are the compiler's, not a reading of the text: every source and header of the checked
-folders is preprocessed on its own (g++ -E -dI, with the build's flags from compile_commands.json
-when a build folder is given), and each #include directive it runs is tied to the file the compiler
-opened for it, from the line markers of the output. Macro includes, comments before the hash,
-spliced lines, #include_next, any file extension and folders reached through symbolic links are so
-seen as the compiler sees them. A directive the compiler skips because its header was already read
-(include guard, #pragma once) is looked up along the compiler's own search list. Every path is
-judged by its real file (symbolic links resolved); files outside the project (system headers) are
-left alone. A file that cannot be preprocessed fails the check with the compiler's message."""
+folders (the names ending in one of SOURCE_SUFFIXES, and every compiled game source) is
+preprocessed on its own (g++ -E -dI, with the build's flags from compile_commands.json when a build
+folder is given; the last entry of a file listed twice), and each #include directive it runs is
+tied to the file the compiler opened for it, from the line markers of the output. Macro includes,
+comments before the hash, spliced lines, #include_next, headers of any name and folders reached
+through symbolic links are so seen as the compiler sees them. A directive the compiler skips
+because its header was already read (include guard, #pragma once) is looked up along the
+compiler's own search list. Every path is judged by its real file (symbolic links resolved); of a
+file outside the project (a system header) only whether it is SDL's, OpenGL's or EGL's matters,
+and only to a game file's own directives. A file that cannot be preprocessed fails the check with
+the compiler's message."""
 import concurrent.futures
 import functools
 import json
@@ -41,7 +50,11 @@ LAYERS = [
     ("scene/", 9),
     ("frontend/", 10),
 ]
-CHECKED = ("compat", "app", "platform", "assets", "match", "control", "scene", "frontend")
+# The game's folders; the build may compile further ones into the game (see Commands).
+GAME = ("app", "platform", "assets", "match", "control", "scene", "frontend")
+CHECKED = ("compat",) + GAME
+# The build targets that make the program; compat and compat_testing are the stand-in.
+GAME_TARGETS = ("game", "brickmoor")
 
 # Includes that go upward on purpose: (including file, included header, why).
 ALLOWED = {
@@ -58,6 +71,10 @@ TESTING = "compat/testing/"
 NO_TESTING = ("app/", "platform/", "assets/", "match/", "control/", "scene/", "frontend/",
               "compat/win/", "compat/d3d/", "compat/d3dx/", "compat/input/", "compat/sound/")
 
+# SDL's, OpenGL's and EGL's headers (with GLES and the Khronos platform header), known by a folder
+# of their real path: SDL2/SDL.h however it was written, GL/gl.h, EGL/egl.h, KHR/khrplatform.h.
+GRAPHICS_FOLDER = re.compile(r"SDL\d*|GL|GLES\d*|EGL|KHR")
+
 def layer(path):
     for prefix, level in LAYERS:
         if path.startswith(prefix):
@@ -72,6 +89,15 @@ def allowed(src, header):
 def kept_from_testing(src):
     directly_under_compat = src.startswith("compat/") and "/" not in src[len("compat/"):]
     return directly_under_compat or src.startswith(NO_TESTING)
+
+
+def top_folder(rel):
+    return rel.split("/", 1)[0]
+
+
+def graphics(real):
+    """Whether a file outside the project, by its real path, is an SDL, OpenGL or EGL header."""
+    return any(GRAPHICS_FOLDER.fullmatch(part) for part in os.path.dirname(real).split(os.sep))
 
 
 def spelt(written, quoted):
@@ -96,19 +122,24 @@ class PreprocessError(Exception):
 def project_path(root, path):
     """The real file behind path as a project path (root-relative, with slashes), or None when it
     lies outside the project. root is already real."""
-    rel = os.path.relpath(os.path.realpath(path), root).replace(os.sep, "/")
+    return project_rel(root, os.path.realpath(path))
+
+
+def project_rel(root, real):
+    """project_path of a path already real."""
+    rel = os.path.relpath(real, root).replace(os.sep, "/")
     return None if rel == ".." or rel.startswith("../") else rel
 
 
-def judged(rel):
-    return rel is not None and rel.split("/", 1)[0] in CHECKED
+def judged(rel, folders):
+    return rel is not None and top_folder(rel) in folders
 
 
-def project_files(root):
+def project_files(root, folders):
     """The sources and headers of the checked folders, by real path, following linked folders once."""
     found, seen_dirs = set(), set()
-    for top in CHECKED:
-        for dirpath, dirnames, files in os.walk(os.path.join(root, top), followlinks=True):
+    for folder in folders:
+        for dirpath, dirnames, files in os.walk(os.path.join(root, folder), followlinks=True):
             real = os.path.realpath(dirpath)
             if real in seen_dirs:
                 dirnames[:] = []
@@ -116,7 +147,7 @@ def project_files(root):
             seen_dirs.add(real)
             for name in files:
                 rel = project_path(root, os.path.join(dirpath, name))
-                if judged(rel) and name.endswith(SOURCE_SUFFIXES) and os.path.isfile(os.path.join(root, rel)):
+                if judged(rel, folders) and name.endswith(SOURCE_SUFFIXES) and os.path.isfile(os.path.join(root, rel)):
                     found.add(rel)
     return sorted(found)
 
@@ -149,13 +180,29 @@ def without_output(args, directory, source):
     return kept
 
 
+def target(args):
+    """The build target a compile command belongs to, from its object path (CMakeFiles/<target>.dir/
+    in CMake's build folders), or None."""
+    for option, value in zip(args, args[1:]):
+        if option == "-o":
+            m = re.search(r"(?:^|/)CMakeFiles/([^/]+)\.dir/", value)
+            return m.group(1) if m else None
+    return None
+
+
 class Commands:
     """How the build compiles each file: (arguments without the source, working folder). Headers
     and files the build does not compile get the command of a source of their folder, or of any
-    game source, as a C++ translation unit."""
+    game source, as a C++ translation unit. A file the build lists more than once is compiled as
+    its last entry says.
+
+    Also what the build makes the game: game_sources, the project files compiled into the game's
+    targets; folders, the folders checked (the known ones and those of the game sources); and
+    game_folders, those of the game (all but compat/)."""
 
     def __init__(self, root, build_dir):
-        self.by_file = {}
+        self.by_file, self.game_sources = {}, set()
+        self.folders, self.game_folders = CHECKED, GAME
         if build_dir is None:
             self.fallback = (default_command(root), root)
             return
@@ -165,14 +212,22 @@ class Commands:
                 entries = json.load(fh)
         except (OSError, ValueError) as e:
             raise PreprocessError(f"cannot read {path}: {e}")
+        compiled = []
         for entry in entries:
             directory = entry["directory"]
             source = os.path.realpath(os.path.join(directory, entry["file"]))
             rel = project_path(root, source)
-            if not judged(rel):
+            if rel is None:
                 continue
             args = entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
-            self.by_file[rel] = (without_output(args, directory, source), directory)
+            if target(args) in GAME_TARGETS:
+                self.game_sources.add(rel)
+            compiled.append((rel, args, directory, source))
+        added = tuple(sorted({top_folder(rel) for rel in self.game_sources} - set(CHECKED)))
+        self.folders, self.game_folders = CHECKED + added, GAME + added
+        for rel, args, directory, source in compiled:
+            if judged(rel, self.folders):
+                self.by_file[rel] = (without_output(args, directory, source), directory)
         if not self.by_file:
             raise PreprocessError(f"{path} compiles no file of the checked folders")
         self.fallback = self.by_file[min(self.by_file)]
@@ -218,17 +273,19 @@ def unescape(name):
 
 
 class Frame:
-    def __init__(self, name, root, directory):
+    def __init__(self, name, root, directory, folders):
         self.name = name  # the path the compiler opened the file by
-        self.rel = project_path(root, os.path.join(directory, name))
-        self.judged = judged(self.rel)
+        self.real = os.path.realpath(os.path.join(directory, name))
+        self.rel = project_rel(root, self.real)
+        self.judged = judged(self.rel, folders)
         self.line = 1
         self.pending = None  # (line, kind, quoted, written) of a directive not yet entered
 
 
 def includes(root, rel, commands):
     """Every include the compiler runs while preprocessing rel on its own, in rel and in the
-    project headers it reaches: (includer, line, header or None, how it was written)."""
+    project headers it reaches: (includer, line, header as a project path or None outside the
+    project, its real path, how it was written)."""
     args, directory = commands.command(rel)
     run = subprocess.run(args + ["-E", "-dI", "-w", os.path.join(root, rel)], cwd=directory,
                          capture_output=True, text=True, errors="surrogateescape")
@@ -253,7 +310,8 @@ def includes(root, rel, commands):
         for folder in folders:
             candidate = os.path.join(folder, written)
             if os.path.isfile(candidate):
-                found.append((frame.rel, line, project_path(root, candidate), written, quoted))
+                real = os.path.realpath(candidate)
+                found.append((frame.rel, line, project_rel(root, real), real, written, quoted))
                 return
         raise PreprocessError(f"{frame.rel}:{line}: cannot find {spelt(written, quoted)} along the compiler's search list")
 
@@ -264,14 +322,14 @@ def includes(root, rel, commands):
             if m:
                 number, name, flags = int(m.group(1)), unescape(m.group(2)), m.group(3).split()
                 if not frames:
-                    frames.append(Frame(name, root, directory))
+                    frames.append(Frame(name, root, directory, commands.folders))
                 elif "1" in flags:
                     parent = frames[-1]
-                    child = Frame(name, root, directory)
+                    child = Frame(name, root, directory, commands.folders)
                     if parent.pending is not None:
                         line, _, quoted, written = parent.pending
                         parent.pending = None
-                        found.append((parent.rel, line, child.rel, written, quoted))
+                        found.append((parent.rel, line, child.rel, child.real, written, quoted))
                     frames.append(child)
                 elif "2" in flags and len(frames) > 1:
                     settle(frames.pop(), False)
@@ -291,14 +349,21 @@ def includes(root, rel, commands):
     return found
 
 
-def problem(src, number, header, written, quoted):
+def problem(src, number, header, real, written, quoted, game):
+    """What is wrong with src's include of header (a project path, None outside the project; real,
+    its real path), or None. game: whether src is a file of the game."""
+    if header is None:  # outside the project: the game leaves SDL, OpenGL and EGL to compat/
+        if game and graphics(real):
+            return (f"{src}:{number}: includes {real} (written {spelt(written, quoted)}), an SDL, "
+                    "OpenGL or EGL header, which the game reaches only through compat/")
+        return None
     named = header if written == header else f"{header} (written {spelt(written, quoted)})"
     theirs, own = layer(header), layer(src)
     if theirs is None:
         return f"{src}:{number}: includes {named}, which no layer holds"
-    if header.startswith(TESTING) and kept_from_testing(src):
+    if header.startswith(TESTING) and (game or kept_from_testing(src)):
         return f"{src}:{number}: includes {named}, which only tests, tools and benchmarks may include"
-    if theirs > own and not allowed(src, header):
+    if own is not None and theirs > own and not allowed(src, header):
         return f"{src}:{number}: includes {named} from a layer above its own"
     return None
 
@@ -308,16 +373,23 @@ def check(root, build_dir=None):
     as the compiler would."""
     root = os.path.realpath(root)
     commands = Commands(root, build_dir)
-    problems = set()
-    files = project_files(root)
+    problems = {f"{rel}: compiled into the game, but lies in no layer"
+                for rel in commands.game_sources if layer(rel) is None}
+    # A compiled game source is read whatever its name ends in.
+    files = sorted(set(project_files(root, commands.folders)) |
+                   {rel for rel in commands.game_sources if os.path.isfile(os.path.join(root, rel))})
     with concurrent.futures.ProcessPoolExecutor(max_workers=os.cpu_count() or 4) as pool:
         for found in pool.map(functools.partial(includes, root, commands=commands), files, chunksize=4):
-            for src, number, header, written, quoted in found:
-                if header is not None:  # None: a system header
-                    p = problem(src, number, header, written, quoted)
-                    if p:
-                        problems.add(p)
-    return sorted(problems, key=lambda p: (p.split(":")[0], int(p.split(":")[1]), p))
+            for src, number, header, real, written, quoted in found:
+                game = top_folder(src) in commands.game_folders
+                p = problem(src, number, header, real, written, quoted, game)
+                if p:
+                    problems.add(p)
+
+    def by_place(p):  # file:line: ..., or file: ... for a whole file
+        m = re.match(r"([^:]*):(\d*)", p)
+        return m.group(1), int(m.group(2) or 0), p
+    return sorted(problems, key=by_place)
 
 
 def self_test():
@@ -326,6 +398,20 @@ def self_test():
     import tempfile
     up = "from a layer above its own"
     harness = "which only tests, tools and benchmarks may include"
+    no_layer = "compiled into the game, but lies in no layer"
+
+    scratch_dir = tempfile.TemporaryDirectory()
+
+    def found(written):
+        """The real file the compiler takes for <written>, along its own search list."""
+        _, bracket = search_list(default_command(scratch_dir.name), scratch_dir.name)
+        return next(os.path.realpath(os.path.join(d, written)) for d in bracket
+                    if os.path.isfile(os.path.join(d, written)))
+
+    def system(written, spelling=None):
+        """A game file's own include of SDL's, OpenGL's or EGL's <written>, as reported."""
+        return (f"{found(written)} (written {spelling or '<' + written + '>'}), an SDL, OpenGL or EGL "
+                "header, which the game reaches only through compat/")
     # (file, text, the problems it must raise: one per line, by line number)
     cases = [
         # headers the others include; each includes only downward
@@ -336,7 +422,7 @@ def self_test():
         ("compat/testing/testing.h", '#include "compat/seams.h"\n#include <compat/input/internal.h>\n', []),
         ("compat/testing/testing.cpp", '#include "testing.h"\n#include "compat/testing/testing.h"\n', []),
         ("app/game.h", '#include "compat/win/win32.h"\n#include "../compat/d3dx/d3dx9math.h"\n', []),
-        ("match/match.h", '#include "app/game.h"\n#include <vector>\n#include <SDL.h>\n', []),
+        ("match/match.h", '#include "app/game.h"\n#include <vector>\n', []),
         ("match/rules.cpp", '#include "match.h"\n#include <match/match.h>\n#include "../app/game.h"\n', []),
         ("scene/scene.h", '#include "match/match.h"\n#include "../match/match.h"\n', []),
         ("frontend/frontend.h", '#include "scene/scene.h"\n#include <scene/scene.h>\n', []),
@@ -345,6 +431,11 @@ def self_test():
         ("compat/win/window.cpp", '#include "compat/input/internal.h"\n#include <compat/input/internal.h>\n', []),
         ("control/step.cpp", '#include "scene/scene.h"\n#include "../scene/scene.h"\n', []),
         ("scene/game_scene.cpp", '#include "frontend/frontend.h"\n#include <frontend/frontend.h>\n', []),
+        # compat/ includes SDL, OpenGL and EGL, and the game reaches SDL through it: only a game
+        # file's own directives count
+        ("compat/d3d/gl.cpp", "#include <SDL2/SDL_video.h>\n#include <GL/gl.h>\n#include <EGL/egl.h>\n", []),
+        ("compat/win/events.h", "#include <SDL.h>\n", []),
+        ("platform/events.cpp", '#include "compat/win/events.h"\n', []),
         # a quoted include finds a file beside the includer before the one from the root; an
         # angle-bracket include looks from the root alone
         ("compat/input/match/match.h", "", []),
@@ -373,10 +464,18 @@ def self_test():
          [(1, f'compat/testing/testing.h (written "../testing/testing.h"), {harness}')]),
         ("compat/seams.cpp", '#include "seams.h"\n#include "testing/testing.h"\n',
          [(2, f'compat/testing/testing.h (written "testing/testing.h"), {harness}')]),
+        # SDL, OpenGL and EGL straight from the game, however written; the second <SDL.h> and the
+        # Khronos header (read by EGL's) are includes of headers already read
+        ("match/window.cpp", "#include <SDL.h>\n#include <SDL2/SDL.h>\n#include <SDL_video.h>\n#include <SDL.h>\n",
+         [(1, system("SDL.h")), (2, system("SDL2/SDL.h")), (3, system("SDL_video.h")), (4, system("SDL.h"))]),
+        ("frontend/draw.h", "#include <EGL/egl.h>\n#include <GL/gl.h>\n#include <KHR/khrplatform.h>\n"
+                            "#include <GLES2/gl2.h>\n#include <GL/internal/glcore.h>\n",
+         [(1, system("EGL/egl.h")), (2, system("GL/gl.h")), (3, system("KHR/khrplatform.h")),
+          (4, system("GLES2/gl2.h")), (5, system("GL/internal/glcore.h"))]),
     ]
     # Spellings the compiler follows however they look, each planted alone in a scratch copy of the
-    # passing part of the tree above; each carries the harness into the game. (files, links from a
-    # new folder to an existing one, the problems it must raise)
+    # passing part of the tree above; each carries into the game what it must not include. (files,
+    # links from a new folder to an existing one, the problems it must raise)
     plants = {
         "a macro include": (
             [("match/macro.cpp", '#define UPWARD "scene/scene.h"\n#include UPWARD\n'
@@ -408,6 +507,19 @@ def self_test():
             [("match/up", "../scene"), ("platform/harness", "../compat/testing")],
             [("match/link.cpp", 1, f'scene/scene.h (written "match/up/scene.h") {up}'),
              ("platform/link.cpp", 1, f'compat/testing/testing.h (written "harness/testing.h"), {harness}')]),
+        # The game reaching SDL or OpenGL itself: from a source, from a header (reported once,
+        # though every includer of the header reads it), and through a linked folder, judged by
+        # the file it leads to.
+        "SDL from a game source": (
+            [("match/setup.cpp", '#include "match.h"\n#include <SDL2/SDL.h>\n')], [],
+            [("match/setup.cpp", 2, system("SDL2/SDL.h"))]),
+        "OpenGL from a game header": (
+            [("scene/scene.h", '#include "match/match.h"\n#include <GL/gl.h>\n')], [],
+            [("scene/scene.h", 2, system("GL/gl.h"))]),
+        "SDL through a linked folder": (
+            [("platform/video.cpp", '#include "sdl/SDL_video.h"\n')],
+            [("platform/sdl", os.path.dirname(found("SDL_video.h")))],
+            [("platform/video.cpp", 1, system("SDL_video.h", '"sdl/SDL_video.h"'))]),
         # The compiler reads a guarded header once: a second include of it, here after the
         # hand-off has brought it in, reads nothing and is looked up along the search list.
         "an include of a header already read": (
@@ -433,7 +545,7 @@ def self_test():
         return got == want
 
     ok = True
-    with tempfile.TemporaryDirectory() as scratch:
+    with scratch_dir as scratch:
         tree = os.path.join(scratch, "tree")
         plant(tree, [(rel, text) for rel, text, _ in cases])
         want = {f"{rel}:{number}: includes {what}" for rel, _, problems in cases for number, what in problems}
@@ -443,22 +555,29 @@ def self_test():
         plant(base, [(rel, text) for rel, text, problems in cases if not problems])
         ok &= compare("its passing part", set(check(base)), set())
 
-        def check_copy(files, links=(), flags=None):
-            """Checks a scratch copy of the passing tree with files and links planted; flags, by
-            source, make a build folder whose compile commands add them to the default ones."""
+        def check_copy(files, links=(), flags=None, targets=None):
+            """Checks a scratch copy of the passing tree with files and links planted. flags and
+            targets, by source, make a build folder that compiles each source they name: with the
+            default flags and those added, into the target named (its object path in
+            CMakeFiles/<target>.dir/, as CMake writes it) or else into an object of no target."""
             copy = os.path.join(scratch, "copy")
             shutil.copytree(base, copy, symlinks=True)
             try:
                 plant(copy, files, links)
                 build = None
-                if flags is not None:
+                if flags is not None or targets is not None:
+                    flags, targets = flags or {}, targets or {}
                     build = os.path.join(copy, "build")
                     os.makedirs(build)
+                    entries = []
+                    for rel in sorted(set(flags) | set(targets)):
+                        obj = f"CMakeFiles/{targets[rel]}.dir/{rel}.o" if rel in targets else "x.o"
+                        extra = [a.format(copy) for a in flags.get(rel, [])]
+                        entries.append({"directory": build, "file": f"../{rel}",
+                                        "command": shlex.join(default_command(copy) + extra + [
+                                            "-MD", "-MT", obj, "-MF", obj + ".d", "-o", obj, "-c", f"../{rel}"])})
                     with open(os.path.join(build, "compile_commands.json"), "w", encoding="utf-8") as fh:
-                        json.dump([{"directory": build, "file": f"../{rel}",
-                                    "command": shlex.join(default_command(copy) + [a.format(copy) for a in extra] + [
-                                        "-MD", "-MT", "x.o", "-MF", "x.o.d", "-o", "x.o", "-c", f"../{rel}"])}
-                                   for rel, extra in flags.items()], fh)
+                        json.dump(entries, fh)
                 return set(check(copy, build))
             finally:
                 shutil.rmtree(copy)
@@ -479,6 +598,22 @@ def self_test():
                 f'platform/pads.cpp:2: includes scene/scene.h (written "scene.h") {up}',
                 f"platform/pads.h:1: includes scene/scene.h (written <scene.h>) {up}"}
         ok &= compare("the build's flags", got, want)
+
+        # The build says what the game is. A folder it compiles into game or brickmoor is judged
+        # like the known ones (its headers too, and a source of any name), and each of its
+        # compiled sources lies in no layer; a test's source outside the layers is not the game's.
+        got = check_copy([("hud/hud.cpp", '#include "compat/testing/testing.h"\n'),
+                          ("hud/hud.h", '#include "match/match.h"\n#include <SDL.h>\n'),
+                          ("boot/start.c++", '#include "app/game.h"\n#include <GL/gl.h>\n'),
+                          ("tests/x.cpp", '#include "compat/testing/testing.h"\n#include <SDL.h>\n')],
+                         targets={"match/rules.cpp": "game", "hud/hud.cpp": "game",
+                                  "boot/start.c++": "brickmoor", "tests/x.cpp": "test_x"})
+        want = {f"hud/hud.cpp: {no_layer}",
+                f"hud/hud.cpp:1: includes compat/testing/testing.h, {harness}",
+                f"hud/hud.h:2: includes {system('SDL.h')}",
+                f"boot/start.c++: {no_layer}",
+                f"boot/start.c++:2: includes {system('GL/gl.h')}"}
+        ok &= compare("a game folder from the build", got, want)
 
         # A file the compiler cannot read fails the check with the compiler's own message.
         for rel, text, message in [("scene/broken.cpp", '#include "scene/missing.h"\n', "scene/missing.h"),
