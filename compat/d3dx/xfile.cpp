@@ -262,11 +262,11 @@ bool ParseFile(const char* gamePath, Document* out, std::string* error) {
         if (error) *error = "no file name";
         return false;
     }
-    // Only a regular file opens: a folder or a pipe is refused at once, as a missing file.
-    std::string path = ResolveGamePath(gamePath);
+    // Only a regular file opens: a folder or a pipe is refused at once, as a missing file. The path is
+    // resolved again only to name it in an error.
     FILE* f = OpenGameFileStream(gamePath);
     if (!f) {
-        if (error) *error = "cannot open " + path;
+        if (error) *error = "cannot open " + ResolveGamePath(gamePath);
         return false;
     }
     std::string bytes;
@@ -279,7 +279,7 @@ bool ParseFile(const char* gamePath, Document* out, std::string* error) {
     bool readError = std::ferror(f) != 0;
     std::fclose(f);
     if (readError || bytes.size() > kMaxFileSize) {
-        if (error) *error = "cannot read " + path;
+        if (error) *error = "cannot read " + ResolveGamePath(gamePath);
         return false;
     }
     return Parse(bytes.data(), bytes.size(), out, error);

@@ -2,7 +2,6 @@
 // The buffer holds at most kBuffer bytes of the file at one offset: reads and chunk walks refill it
 // where they need bytes, mmioSeek only moves the position, mmioAdvance refills it for a caller that
 // walks it through mmioGetInfo. The file is never read whole, and every access stops at its end.
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,7 +10,6 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <string>
 
 #include "compat/win/mmsystem.h"
 
