@@ -21,6 +21,7 @@ compiler's own search list. Every path is judged by its real file (symbolic link
 file outside the project (a system header) only whether it is SDL's, OpenGL's or EGL's matters,
 and only to a game file's own directives. A file that cannot be preprocessed fails the check with
 the compiler's message."""
+import argparse
 import concurrent.futures
 import functools
 import json
@@ -55,6 +56,8 @@ GAME = ("app", "platform", "assets", "match", "control", "scene", "frontend")
 CHECKED = ("compat",) + GAME
 # The build targets that make the program; compat and compat_testing are the stand-in.
 GAME_TARGETS = ("game", "brickmoor")
+# The exit statuses, as the usage text gives them.
+CLEAN, PROBLEMS, UNREADABLE, USAGE = 0, 1, 2, 3
 
 # Includes that go upward on purpose: (including file, included header, why).
 ALLOWED = {
@@ -627,26 +630,107 @@ def self_test():
                 if rel not in str(e) or message not in str(e):
                     print(f"{rel}: the failure does not give the file and the compiler's message:", e)
                     ok = False
+
+        # The command line, run as ctest and a maintainer run it: a path that is no tree of the
+        # project, or a malformed call, is a usage error on stderr, never an empty tree passed as
+        # clean. A tree of compat/ alone is still a tree. (arguments, exit status, the stream and a
+        # text it must hold, or None for an empty stream)
+        missing = os.path.join(scratch, "missing")
+        empty = os.path.join(scratch, "empty")
+        os.makedirs(empty)
+        a_file = os.path.join(base, "match", "match.h")
+        compat_only = os.path.join(scratch, "compat_only")
+        plant(compat_only, [(rel, text) for rel, text, problems in cases
+                            if not problems and rel.startswith("compat/")])
+        calls = [
+            ([base], CLEAN, "stdout", None),
+            ([compat_only], CLEAN, "stdout", None),
+            ([tree], PROBLEMS, "stdout", f"compat/win/bad.h:1: includes match/match.h {up}"),
+            ([base, "--build", empty], UNREADABLE, "stdout", f"cannot read {empty}/compile_commands.json"),
+            (["--help"], CLEAN, "stdout", f"{USAGE} a malformed command line"),
+            ([missing], USAGE, "stderr", f"{missing}: no such folder"),
+            ([a_file], USAGE, "stderr", f"{a_file}: not a folder"),
+            ([empty], USAGE, "stderr", f"{empty}: holds neither compat/ nor any of the game's folders"),
+            ([base, "--build"], USAGE, "stderr", "argument --build: expected one argument"),
+            ([base, "--build", missing], USAGE, "stderr", f"--build {missing}: no such folder"),
+            ([base, "--build", a_file], USAGE, "stderr", f"--build {a_file}: not a folder"),
+            ([base, "--bogus"], USAGE, "stderr", "unrecognized arguments: --bogus"),
+            ([base, compat_only], USAGE, "stderr", f"unrecognized arguments: {compat_only}"),
+        ]
+        for args, status, stream, text in calls:
+            run = subprocess.run([sys.executable, os.path.abspath(__file__)] + args, capture_output=True,
+                                 text=True, timeout=300)
+            out = getattr(run, stream)
+            wrong = (run.returncode != status or (out != "" if text is None else text not in out)
+                     or (status == USAGE and not run.stderr.startswith("usage: ")))
+            if wrong:
+                print(f"check_layers.py {shlex.join(args)}: wanted exit {status} and "
+                      f"{'an empty ' + stream if text is None else repr(text) + ' on ' + stream}"
+                      f"{' after the usage' if status == USAGE else ''}; got exit {run.returncode},"
+                      f"\nstdout: {run.stdout}\nstderr: {run.stderr}")
+                ok = False
     return 0 if ok else 1
 
 
+class Usage(argparse.ArgumentParser):
+    """argparse's parser, but a malformed command line exits with USAGE: its own 2 is taken by a
+    file the compiler cannot read."""
+
+    def error(self, message):
+        self.print_usage(sys.stderr)
+        self.exit(USAGE, f"{self.prog}: error: {message}\n")
+
+
+def not_a_tree(root):
+    """Why root is no tree the check can judge, or None: it must be a folder holding compat/ or one
+    of the game's folders. Without this a mistyped path would pass as an empty, clean tree."""
+    if not os.path.exists(root):
+        return f"{root}: no such folder"
+    if not os.path.isdir(root):
+        return f"{root}: not a folder"
+    if not any(os.path.isdir(os.path.join(root, folder)) for folder in CHECKED):
+        return f"{root}: holds neither compat/ nor any of the game's folders ({', '.join(GAME)})"
+    return None
+
+
 def main(args):
-    if args and args[0] == "--self-test":
+    parser = Usage(
+        prog=os.path.basename(sys.argv[0]) or "check_layers.py", allow_abbrev=False,
+        formatter_class=argparse.RawDescriptionHelpFormatter,
+        description="Checks that each file of the tree includes only from its own layer or below\n"
+                    "(docs/ARCHITECTURE.md, \"Layer order\").",
+        epilog=f"exit status: {CLEAN} no problem, {PROBLEMS} layer problems (printed one a line), "
+               f"{UNREADABLE} a file cannot be\npreprocessed or the build's compile_commands.json "
+               f"cannot be read, {USAGE} a malformed command line.")
+    parser.add_argument("root", nargs="?",
+                        help="the source tree to check (default: the one this script lies in)")
+    parser.add_argument("--build", metavar="BUILD",
+                        help="a build folder: its compile_commands.json gives each file's flags and "
+                             "says which files make the game")
+    parser.add_argument("--self-test", action="store_true",
+                        help="check the check itself on small trees of its own, then exit")
+    options = parser.parse_args(args)
+    if options.self_test:
+        if options.root is not None or options.build is not None:
+            parser.error("--self-test takes no tree and no build folder")
         return self_test()
-    build_dir = None
-    if "--build" in args:
-        i = args.index("--build")
-        build_dir = args[i + 1]
-        args = args[:i] + args[i + 2:]
-    root = args[0] if args else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+    root = options.root
+    if root is None:
+        root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+    why = not_a_tree(root)
+    if why:
+        parser.error(why)
+    if options.build is not None and not os.path.isdir(options.build):
+        parser.error(f"--build {options.build}: "
+                     + ("no such folder" if not os.path.exists(options.build) else "not a folder"))
     try:
-        problems = check(root, build_dir)
+        problems = check(root, options.build)
     except PreprocessError as e:
         print(e)
-        return 2
+        return UNREADABLE
     for p in problems:
         print(p)
-    return 1 if problems else 0
+    return PROBLEMS if problems else CLEAN
 
 
 if __name__ == "__main__":
