@@ -3,7 +3,12 @@
 // program passes whole and in any order as it does one case per process.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "common/game_state.h"
 #include "compat/testing/testing.h"
@@ -16,6 +21,15 @@ class FreshStart : public ::testing::EmptyTestEventListener {
     void OnTestProgramEnd(const ::testing::UnitTest&) override { ResetProcessState(); }
 };
 
+// The build folder: test programs lie in its tests/ folder, Data/ and the frames saved for people
+// to look at lie in it.
+std::filesystem::path BuildFolder() {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    return self.parent_path().parent_path();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -23,6 +37,14 @@ int main(int argc, char** argv) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     CompatTestingEnable();
     ::testing::InitGoogleTest(&argc, argv);
+    // Every test runs in the build folder, wherever the program was started from, so it finds Data/
+    // and its fixtures there. Google Test has already taken its start folder for a relative
+    // --gtest_output path.
+    const std::filesystem::path build = BuildFolder();
+    if (build.empty() || chdir(build.c_str()) != 0) {
+        std::fprintf(stderr, "cannot enter the build folder %s\n", build.c_str());
+        return 1;
+    }
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshStart);
     return RUN_ALL_TESTS();
 }

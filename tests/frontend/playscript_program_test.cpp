@@ -25,13 +25,14 @@ std::vector<std::string> RunScript(const std::string& text, int* code) {
 }
 
 TEST(PlayScriptProgram, TitleSkipStartIntoTheOptionScreenWithACaptureAndAClose) {
-    std::remove("program_title.png");
+    ScratchFolder scratch("program_title");
+    const std::string capture = scratch / "program_title.png";
     int code = -1;
     std::vector<std::string> lines = RunScript(
         "program\n"
         "seed 4242\n"
         "tap 3 Space\n"
-        "capture 5 program_title.png\n"
+        "capture 5 " + capture + "\n"
         "state 5\n"
         "tap 8 Enter\n"
         "state 50\n"
@@ -46,7 +47,7 @@ TEST(PlayScriptProgram, TitleSkipStartIntoTheOptionScreenWithACaptureAndAClose) 
     EXPECT_EQ(lines[1].rfind("turn 50 scene OptionMain ", 0), 0u) << lines[1];
     EXPECT_EQ(lines[2], "exit 0 turns 50");
     struct stat st;
-    EXPECT_EQ(stat("program_title.png", &st), 0);
+    EXPECT_EQ(stat(capture.c_str(), &st), 0);
 }
 
 TEST(PlayScriptProgram, ProgramScriptsParse) {
