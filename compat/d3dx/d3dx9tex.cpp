@@ -59,16 +59,37 @@ struct BmpHeader {
     bool keepAlpha = false;  // the pixels carry alpha that D3DX keeps
 };
 
+// Whether SDL's reader decodes pixels of this coding at this depth into the picture they hold: none at
+// 1, 2, 4, 8, 16, 24 and 32 bits, RLE8 at 8 bits, RLE4 at 4 bits, bit fields at 16 and 32 bits (in a
+// 64-byte OS/2 header, coding 3 is Huffman instead). Anything else it would take as plain pixels and show
+// bytes that are not the picture: JPEG or PNG inside a BMP, CMYK, codings at other depths, depths no
+// coding has.
+bool DecodesCoding(uint32_t headerSize, uint32_t bits, uint32_t compression) {
+    constexpr uint32_t kPlain = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3;
+    switch (compression) {
+        case kPlain: return bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+        case kRle8: return bits == 8;
+        case kRle4: return bits == 4;
+        case kBitFields: return headerSize != 64 && (bits == 16 || bits == 32);
+        default: return false;
+    }
+}
+
 // The file header and the start of the picture header: the sides (the oldest header of 12 bytes keeps
 // them in 16 bits unsigned, every later one in 32 bits signed, a negative height for rows stored top
 // first), and whether the pixels carry alpha: where bit fields name an alpha mask (headers of 56 bytes
 // and more), and in plain 32-bit pixels (no compression), whose fourth byte D3DX reads as alpha
 // (A8R8G8B8) unless it is 0 in every pixel. SDL's reader makes such a picture opaque itself when every
 // fourth byte is 0, as D3DX reads it as X8R8G8B8. False when this is no BMP or a side is 0 or beyond
-// the largest texture.
-bool ReadBmpHeader(const unsigned char* b, size_t n, BmpHeader* out) {
+// the largest texture, and when the file holds no picture the reader shows as it is: a coding it does
+// not decode at that depth, a file of `fileSize` bytes that ends inside its headers, or pixels said to
+// start inside them (the file header, the picture header, and the three bit fields SDL reads after a
+// shorter header), where the reader would take header bytes as pixels.
+bool ReadBmpHeader(const unsigned char* b, size_t n, uint64_t fileSize, BmpHeader* out) {
     if (n < 26 || b[0] != 'B' || b[1] != 'M') return false;
     const uint32_t headerSize = Le32At(b + 14);
+    // SDL's reader knows the oldest header and those of 40 bytes and more.
+    if (headerSize != 12 && headerSize < 40) return false;
     int64_t w = 0, h = 0;
     uint32_t bits = 0, compression = 0;
     if (headerSize == 12) {
@@ -76,18 +97,21 @@ bool ReadBmpHeader(const unsigned char* b, size_t n, BmpHeader* out) {
         h = Le16At(b + 20);
         bits = Le16At(b + 24);
     } else {
+        if (n < 34) return false;
         w = int32_t(Le32At(b + 18));
         h = int32_t(Le32At(b + 22));
         if (h < 0) h = -h;
-        if (n >= 34) {
-            bits = Le16At(b + 28);
-            compression = Le32At(b + 30);
-        }
+        bits = Le16At(b + 28);
+        compression = Le32At(b + 30);
     }
     if (w <= 0 || h <= 0 || w > int64_t(kMaxTextureSize) || h > int64_t(kMaxTextureSize)) return false;
+    if (!DecodesCoding(headerSize, bits, compression)) return false;
+    constexpr uint32_t kPlain = 0, kBitFields = 3;
+    uint64_t headersEnd = 14 + uint64_t(headerSize);
+    if (compression == kBitFields) headersEnd = std::max<uint64_t>(headersEnd, 14 + 52);
+    if (fileSize < headersEnd || Le32At(b + 10) < headersEnd) return false;
     out->w = UINT(w);
     out->h = UINT(h);
-    constexpr uint32_t kPlain = 0, kBitFields = 3;
     const bool alphaMask = headerSize >= 56 && n >= 14 + 56 && compression == kBitFields && Le32At(b + 14 + 52) != 0;
     out->keepAlpha = alphaMask || (bits == 32 && compression == kPlain);
     return true;
@@ -194,10 +218,11 @@ bool ToArgb(Surface surface, bool keepAlpha, Picture* pic) {
     return true;
 }
 
-// Reads and decodes a BMP (any other format is refused like an unreadable file). Its size is read from
-// the header first: a picture larger than any texture the device makes is refused before a byte of it
-// is decoded. SDL's reader then decodes it: Windows and OS/2 headers, rows bottom-up or top-down, 1 to
-// 32 bits, RLE8 and RLE4, bit fields, pixels wherever the header says they start.
+// Reads and decodes a BMP (any other format is refused like an unreadable file). Its header is read
+// first: a picture larger than any texture the device makes, and one the reader would show as bytes
+// that are not its pixels, are refused like it before a byte of it is decoded. SDL's reader then decodes
+// it: Windows and OS/2 headers, rows bottom-up or top-down, 1 to 32 bits, RLE8 and RLE4, bit fields,
+// pixels wherever after the headers the header says they start.
 bool ReadPicture(LPCSTR gamePath, Picture* pic) {
     if (!gamePath || !*gamePath) return false;
     // Only a regular file opens: a folder or a pipe is refused at once, as an unreadable file.
@@ -208,10 +233,13 @@ bool ReadPicture(LPCSTR gamePath, Picture* pic) {
         std::fclose(file);
         return false;
     }
+    const Sint64 fileSize = SDL_RWsize(stream.get());
+    if (fileSize < 0) return false;
     unsigned char start[14 + 56];
     const size_t got = SDL_RWread(stream.get(), start, 1, sizeof start);
     BmpHeader header;
-    if (!ReadBmpHeader(start, got, &header) || SDL_RWseek(stream.get(), 0, RW_SEEK_SET) != 0) return false;
+    if (!ReadBmpHeader(start, got, uint64_t(fileSize), &header) || SDL_RWseek(stream.get(), 0, RW_SEEK_SET) != 0)
+        return false;
     // The reader closes the stream itself, whether it succeeds or not.
     Surface surface(SDL_LoadBMP_RW(stream.release(), 1));
     if (!surface || UINT(surface->w) != header.w || UINT(surface->h) != header.h) return false;

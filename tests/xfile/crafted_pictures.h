@@ -32,8 +32,15 @@ struct BmpLayout {
     bool topDown = false;     // rows stored top row first, the height negated
     bool coreHeader = false;  // the oldest header: 12 bytes, 16-bit sides, palette entries of 3 bytes
     bool rle = false;         // run-length encoded: RLE8 at 8 bits, RLE4 at 4 bits
-    bool alphaMask = false;   // 32 bits with a 56-byte header whose bit fields name an alpha mask
+    bool alphaMask = false;   // 32 bits with bit fields naming an alpha mask (a header of 56 bytes or more)
     uint32_t gap = 0;         // bytes between the palette and the pixels
+    uint32_t headerSize = 0;  // the info header's size when not the usual one (40, or 56 with an alpha mask),
+                              // grown with zeros; 40 with an alpha mask puts the colour masks after it
+    // Header fields that misstate the pixels, in files the reader must refuse:
+    int declaredBits = 0;      // the bit count the header names, when not `bits`
+    int64_t compression = -1;  // the coding the header names, when not the one the pixels are stored in
+    int64_t offset = -1;       // where the header says the pixels start, when not where they do
+    size_t cut = 0;            // the file ends after this many bytes, when not 0
 };
 
 // One row of palette indices run-length encoded at 8 or 4 bits: runs of one index as counted pairs,
@@ -119,22 +126,31 @@ inline std::string BmpLaidOut(const BmpLayout& layout, int w, int h, const std::
         pixels += row;
     }
     std::string info, colours;
+    const uint32_t declaredBits = uint32_t(layout.declaredBits ? layout.declaredBits : bits);
     if (layout.coreHeader) {
-        info = Le32(12) + Le16(uint32_t(w)) + Le16(uint32_t(h)) + Le16(1) + Le16(uint32_t(bits));
+        info = Le32(12) + Le16(uint32_t(w)) + Le16(uint32_t(h)) + Le16(1) + Le16(declaredBits);
         for (size_t i = 0; bits <= 8 && i < (size_t(1) << bits); ++i)
             colours += Le32(i < palette.size() ? palette[i] : 0u).substr(0, 3);
     } else {
-        const uint32_t compression = layout.rle ? (bits == 8 ? 1 : 2) : layout.alphaMask ? 3 : 0;
+        const uint32_t compression = layout.compression >= 0 ? uint32_t(layout.compression)
+                                     : layout.rle                ? (bits == 8 ? 1 : 2)
+                                     : layout.alphaMask          ? 3
+                                                                 : 0;
         const uint32_t height = layout.topDown ? uint32_t(-h) : uint32_t(h);
-        info = Le32(layout.alphaMask ? 56 : 40) + Le32(uint32_t(w)) + Le32(height) + Le16(1) + Le16(uint32_t(bits)) +
-               Le32(compression) + Le32(uint32_t(pixels.size())) + Le32(2835) + Le32(2835) +
-               Le32(uint32_t(palette.size())) + Le32(0);
-        if (layout.alphaMask) info += Le32(0x00FF0000) + Le32(0x0000FF00) + Le32(0x000000FF) + Le32(0xFF000000);
+        const uint32_t size = layout.headerSize ? layout.headerSize : layout.alphaMask ? 56 : 40;
+        info = Le32(size) + Le32(uint32_t(w)) + Le32(height) + Le16(1) + Le16(declaredBits) + Le32(compression) +
+               Le32(uint32_t(pixels.size())) + Le32(2835) + Le32(2835) + Le32(uint32_t(palette.size())) + Le32(0);
+        if (layout.alphaMask) info += Le32(0x00FF0000) + Le32(0x0000FF00) + Le32(0x000000FF);
+        if (layout.alphaMask && size >= 56) info += Le32(0xFF000000);
+        if (info.size() < size) info.resize(size, '\0');
         for (uint32_t c : palette) colours += Le32(c & 0xFFFFFF);
     }
     const uint32_t offset = uint32_t(14 + info.size() + colours.size()) + layout.gap;
-    return "BM" + Le32(offset + uint32_t(pixels.size())) + Le32(0) + Le32(offset) + info + colours +
-           std::string(layout.gap, '\x5A') + pixels;
+    std::string file = "BM" + Le32(offset + uint32_t(pixels.size())) + Le32(0) +
+                       Le32(layout.offset >= 0 ? uint32_t(layout.offset) : offset) + info + colours +
+                       std::string(layout.gap, '\x5A') + pixels;
+    if (layout.cut) file.resize(layout.cut);
+    return file;
 }
 
 // A bottom-up, uncompressed BMP with the 40-byte header (see BmpLaidOut).

@@ -52,11 +52,12 @@ protected:
         plain->Release();
     }
 
-    // Both loaders refuse the file, store no texture and leave no Direct3D object behind.
+    // Both loaders refuse the file as they refuse one that is no picture, store no texture and leave
+    // no Direct3D object behind.
     void ExpectRefused(const std::string& file) {
         const int live = TestLiveD3DObjects();
         IDirect3DTexture9* plain = reinterpret_cast<IDirect3DTexture9*>(1);
-        EXPECT_TRUE(FAILED(D3DXCreateTextureFromFileA(dev, file.c_str(), &plain)));
+        EXPECT_EQ(D3DXCreateTextureFromFileA(dev, file.c_str(), &plain), D3DXERR_INVALIDDATA);
         EXPECT_EQ(plain, nullptr);
         IDirect3DTexture9* text = reinterpret_cast<IDirect3DTexture9*>(1);
         LoadText(&text, file.c_str(), 16, 16, 0);
@@ -76,6 +77,12 @@ TEST_F(PictureLimitTest, HugeOrBrokenPicturesAreRefusedAndOddOnesLoad) {
     // Stored top row first: the sign is no reason to refuse, the size is.
     std::string tallTopDown = BmpHeader(1, uint32_t(-4097)) + std::string(4097 * 4, '\x7f');
     std::string tallestTopDown = BmpHeader(1, uint32_t(-4096)) + std::string(4096 * 4, '\x7f');
+    // Runs of RLE8 in a header that says 16 bits: read as 16-bit pixels, the few bytes became a picture
+    // of 4096 x 4096.
+    std::string rleAt16 = BmpHeader(4096, 4096);
+    rleAt16.replace(28, 6, Le16(16) + Le32(1));
+    for (int i = 0; i < 7; ++i) rleAt16 += "\xFF\x41";
+    rleAt16 += std::string("\0\1", 2);
     struct Case {
         const char* name;
         std::string bytes;
@@ -93,6 +100,7 @@ TEST_F(PictureLimitTest, HugeOrBrokenPicturesAreRefusedAndOddOnesLoad) {
         {"BMP as tall as a texture may be, top row first", tallestTopDown, true, 1, 4096, 0xFF7F7F7F},
         {"BMP header declaring 0 x 0", BmpHeader(0, 0), false, 0, 0, 0},
         {"BMP signature alone", "BM", false, 0, 0, 0},
+        {"70-byte BMP of RLE8 said to be 16 bits, declaring 4096 x 4096", rleAt16, false, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -290,6 +298,15 @@ TEST_F(PictureLimitTest, BmpsOfEveryDepthLoadTexelForTexel) {
         cases.push_back({"16 bits 5-5-5", 3, 2, 16, p, {}, {}, widened(p)});
     }
     {
+        // Bit fields naming 5-5-5, the masks after a 40-byte header.
+        auto p = picture(3, 2);
+        std::string bytes = Bmp(3, 2, 16, p);
+        bytes.replace(30, 4, Le32(3));
+        bytes.insert(54, Le32(0x7C00) + Le32(0x03E0) + Le32(0x001F));
+        bytes.replace(10, 4, Le32(54 + 12));
+        cases.push_back({"16 bits with bit fields 5-5-5", 3, 2, 16, {}, {}, {}, widened(p), bytes});
+    }
+    {
         // Every level of a 5-bit channel, rising in red and blue, falling in green.
         std::vector<uint32_t> p;
         for (uint32_t k = 0; k < 32; ++k) p.push_back((k << 19) | ((31 - k) << 11) | (k << 3));
@@ -321,10 +338,13 @@ TEST_F(PictureLimitTest, BmpsOfEveryDepthLoadTexelForTexel) {
     }
 }
 
-// One picture stored in every layout a BMP has loads with the same texels: 32, 24, 8, 4 and 1 bits,
-// the 40-byte and the oldest 12-byte header, rows bottom-up and top-down, RLE8 and RLE4, bytes between
-// the palette and the pixels. A picture of 16 colours takes every layout of 4 bits and more, one of 2
-// colours every layout.
+// One picture stored in every layout a BMP has loads with the same texels: 32, 24, 8, 4, 2 and 1 bits,
+// the 40-byte, larger and the oldest 12-byte header, rows bottom-up and top-down, RLE8 and RLE4, bit
+// fields, bytes between the palette and the pixels. A picture of 16 colours takes every layout of 4 bits
+// and more, one of 2 colours every layout. A file whose header misstates its pixels is refused, as a file
+// that is no picture is, rather than shown as bytes that are not pixels: a coding the reader does not
+// decode, a coding at a depth it is not defined for, a depth no coding has, pixels said to start inside
+// the headers, a file that ends inside its header.
 TEST_F(PictureLimitTest, OnePictureLoadsAlikeInEveryLayout) {
     const int w = 9, h = 6;  // odd, so rows end inside a byte and are padded
     std::vector<uint32_t> palette;
@@ -339,6 +359,7 @@ TEST_F(PictureLimitTest, OnePictureLoadsAlikeInEveryLayout) {
     struct Layout {
         const char* name;
         BmpLayout layout;
+        bool refused = false;
     };
     auto with = [](int bits, bool topDown, bool core, bool rle, uint32_t gap) {
         BmpLayout l;
@@ -347,6 +368,24 @@ TEST_F(PictureLimitTest, OnePictureLoadsAlikeInEveryLayout) {
         l.coreHeader = core;
         l.rle = rle;
         l.gap = gap;
+        return l;
+    };
+    auto headed = [](BmpLayout l, uint32_t headerSize, bool bitFields) {
+        l.headerSize = headerSize;
+        l.alphaMask = bitFields;
+        return l;
+    };
+    auto coded = [](BmpLayout l, int64_t compression) {
+        l.compression = compression;
+        return l;
+    };
+    auto saying = [](BmpLayout l, int declaredBits) {
+        l.declaredBits = declaredBits;
+        return l;
+    };
+    auto pixelsAt = [](BmpLayout l, int64_t offset, size_t cut = 0) {
+        l.offset = offset;
+        l.cut = cut;
         return l;
     };
     const Layout layouts[] = {
@@ -369,6 +408,44 @@ TEST_F(PictureLimitTest, OnePictureLoadsAlikeInEveryLayout) {
         {"1 bit, top-down", with(1, true, false, false, 0)},
         {"1 bit, oldest header", with(1, false, true, false, 0)},
         {"1 bit, gap before the pixels", with(1, false, false, false, 11)},
+        {"2 bits", with(2, false, false, false, 0)},
+        {"2 bits, oldest header", with(2, false, true, false, 0)},
+        {"24 bits, 64-byte header", headed(with(24, false, false, false, 0), 64, false)},
+        {"24 bits, 124-byte header", headed(with(24, false, false, false, 0), 124, false)},
+        {"32 bits, bit fields after a 40-byte header", headed(with(32, false, false, false, 0), 40, true)},
+        {"32 bits, bit fields in a 124-byte header", headed(with(32, true, false, false, 0), 124, true)},
+        // Codings the reader does not decode.
+        {"32 bits coded as JPEG (4)", coded(with(32, false, false, false, 0), 4), true},
+        {"24 bits coded as PNG (5)", coded(with(24, false, false, false, 0), 5), true},
+        {"32 bits coded as alpha bit fields (6)", coded(with(32, false, false, false, 0), 6), true},
+        {"24 bits coded 7", coded(with(24, false, false, false, 0), 7), true},
+        {"32 bits coded as CMYK (11)", coded(with(32, false, false, false, 0), 11), true},
+        {"8 bits coded as CMYK RLE8 (12)", coded(with(8, false, false, false, 0), 12), true},
+        {"4 bits coded as CMYK RLE4 (13)", coded(with(4, false, false, false, 0), 13), true},
+        {"1 bit coded 0x80000000", coded(with(1, false, false, false, 0), 0x80000000), true},
+        {"32 bits coded 3 in a 64-byte header, where 3 is Huffman",
+         headed(with(32, false, false, false, 0), 64, true), true},
+        // Codings at depths they are not defined for, and depths no coding has.
+        {"RLE8 said to be 16 bits", saying(with(8, false, false, true, 0), 16), true},
+        {"RLE4 said to be 16 bits", saying(with(4, false, false, true, 0), 16), true},
+        {"RLE8 said to be 32 bits", saying(with(8, false, false, true, 0), 32), true},
+        {"RLE8 said to be 4 bits", saying(with(8, false, false, true, 0), 4), true},
+        {"RLE4 said to be 8 bits", saying(with(4, false, false, true, 0), 8), true},
+        {"bit fields said to be 24 bits", saying(headed(with(32, false, false, false, 0), 56, true), 24), true},
+        {"16 bits said to be 15 bits", saying(with(16, false, false, false, 0), 15), true},
+        {"16 bits said to be 12 bits", saying(with(16, false, false, false, 0), 12), true},
+        // Pixels said to start inside the headers; files that end inside their header.
+        {"24 bits, pixels at 0", pixelsAt(with(24, false, false, false, 0), 0), true},
+        {"24 bits, pixels inside the info header", pixelsAt(with(24, false, false, false, 0), 30), true},
+        {"24 bits, pixels a byte before the header ends", pixelsAt(with(24, false, false, false, 0), 53), true},
+        {"32 bits, pixels inside the bit fields after a 40-byte header",
+         pixelsAt(headed(with(32, false, false, false, 0), 40, true), 58), true},
+        {"24 bits, pixels after a 40-byte header that says 124 bytes",
+         pixelsAt(headed(with(24, false, false, false, 0), 124, false), 54), true},
+        {"1 bit, 30 bytes: the file ends inside its header, pixels at 0",
+         pixelsAt(with(1, false, false, false, 0), 0, 30), true},
+        {"24 bits, 400-byte header, the file ending inside it, pixels at 54",
+         pixelsAt(headed(with(24, false, false, false, 0), 400, false), 54, 300), true},
     };
     for (const std::vector<uint8_t>* index : {&many, &two}) {
         const int colours = index == &many ? 16 : 2;
@@ -379,7 +456,10 @@ TEST_F(PictureLimitTest, OnePictureLoadsAlikeInEveryLayout) {
             if (l.layout.bits <= 8 && (1 << l.layout.bits) < colours) continue;
             SCOPED_TRACE(::testing::Message() << colours << " colours, " << l.name);
             const std::string bytes = BmpLaidOut(l.layout, w, h, argb, used, *index);
-            ExpectTexels(dir.Write("layout.bmp", bytes), w, h, argb);
+            if (l.refused)
+                ExpectRefused(dir.Write("layout.bmp", bytes));
+            else
+                ExpectTexels(dir.Write("layout.bmp", bytes), w, h, argb);
         }
     }
 }
