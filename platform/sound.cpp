@@ -197,7 +197,7 @@ void LoadWAVE(IDirectSoundBuffer8*& pDSData, const char* fname, IDirectSound8* l
         hr = buffer->Lock(0, reader.ckIn.cksize, &p1, &n1, &p2, &n2, 0);
     }
     if (FAILED(hr)) {
-        // The buffer stays in the slot, as before, holding silence instead of the file's samples.
+        // The buffer stays in the slot, as before, without the file's samples.
         NameUnusableFile(fname, FILE_REFUSED);
         return;
     }
