@@ -9,8 +9,8 @@
 XFILE::XFILE() : lpMesh(nullptr), MaterialNum(0), lpMaterial(nullptr), lpText(nullptr) {}
 
 // The message names no file: the path, as the caller asked for it, goes to stderr beside it.
-static void MeshLoadError(LPCSTR FName) {
-    NameUnreadFile(FName);
+static void MeshLoadError(LPCSTR FName, FILE_FAULT fault) {
+    NameUnusableFile(FName, fault);
     MessageBoxA(nullptr, "メッシュが正常に読み込めませんでした。", "error", MB_OK);
 }
 
@@ -23,7 +23,7 @@ void LoadMesh(XFILE* XFile, LPCSTR FName) {
         XFile->MaterialNum = 0;
         XFile->lpMaterial = nullptr;
         XFile->lpText = nullptr;
-        MeshLoadError(FName);
+        MeshLoadError(FName, D3DXLoadFault(hr));
         return;
     }
     DWORD n = XFile->MaterialNum;
@@ -39,7 +39,7 @@ void LoadMesh(XFILE* XFile, LPCSTR FName) {
         XFile->lpMesh = nullptr;
         XFile->MaterialNum = 0;
         if (lpD3DXBuffer) lpD3DXBuffer->Release();
-        MeshLoadError(FName);
+        MeshLoadError(FName, FILE_REFUSED);
         return;
     }
     D3DXMATERIAL* d3dxMaterials = lpD3DXBuffer ? static_cast<D3DXMATERIAL*>(lpD3DXBuffer->GetBufferPointer()) : nullptr;
@@ -51,8 +51,8 @@ void LoadMesh(XFILE* XFile, LPCSTR FName) {
         HRESULT hr = D3DXCreateTextureFromFileA(CDirectX9::_CDirectX9_.lpD3DDevice, picture, &XFile->lpText[i]);
         if (FAILED(hr)) {
             XFile->lpText[i] = nullptr;
-            // A material without a picture is no unread file; a missing picture stays silent but for its line.
-            if (hr == D3DXERR_INVALIDDATA && picture && *picture) NameUnreadFile(picture);
+            // The mesh is drawn without it; only its line on stderr says which picture and why.
+            NameUnusableFile(picture, D3DXLoadFault(hr));
         }
     }
     if (lpD3DXBuffer) lpD3DXBuffer->Release();
@@ -93,7 +93,7 @@ void LoadText(LPDIRECT3DTEXTURE9* lpTex, LPCSTR fname, int32_t W, int32_t H, DWO
                                               lpTex);
     if (FAILED(hr)) {
         *lpTex = nullptr;
-        // The picture could not be read: nothing is shown, only its line on stderr.
-        if (hr == D3DXERR_INVALIDDATA) NameUnreadFile(fname);
+        // Nothing is shown; only its line on stderr says which picture and why.
+        NameUnusableFile(fname, D3DXLoadFault(hr));
     }
 }

@@ -18,6 +18,25 @@ char* CopyName(LPCSTR Name) {
     return copy;
 }
 
+// True when a skinned container names a bone that no frame of the hierarchy has: a damaged file.
+bool ABoneHasNoFrame(LPD3DXFRAME pFrameRoot, LPD3DXFRAME pFrame) {
+    for (; pFrame; pFrame = pFrame->pFrameSibling) {
+        for (LPD3DXMESHCONTAINER c = pFrame->pMeshContainer; c; c = c->pNextMeshContainer) {
+            if (!c->pSkinInfo) continue;
+            for (DWORD i = 0; i < c->pSkinInfo->GetNumBones(); i++)
+                if (!D3DXFrameFind(pFrameRoot, c->pSkinInfo->GetBoneName(i))) return true;
+        }
+        if (ABoneHasNoFrame(pFrameRoot, pFrame->pFrameFirstChild)) return true;
+    }
+    return false;
+}
+
+// A model that was read but could not be set up: named on stderr, and the load fails.
+bool RefusedModel(LPCSTR pFileName) {
+    NameUnusableFile(pFileName, FILE_REFUSED);
+    return false;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- frames and containers
@@ -175,8 +194,8 @@ HRESULT CAllocateHierarchy::CreateMeshContainer(LPCSTR Name, const D3DXMESHDATA*
                 HRESULT hr = D3DXCreateTextureFromFileA(device, picture, &container->lpText[i]);
                 if (FAILED(hr)) {
                     container->lpText[i] = nullptr;
-                    // The model is drawn without it, as before; only its line on stderr is new.
-                    if (hr == D3DXERR_INVALIDDATA && *picture) NameUnreadFile(picture);
+                    // The model is drawn without it; only its line on stderr says which picture and why.
+                    NameUnusableFile(picture, D3DXLoadFault(hr));
                 }
             }
             container->pMaterials[i].pTextureFilename = nullptr;
@@ -230,42 +249,49 @@ CD3DXObject::CD3DXObject()
 CD3DXObject::~CD3DXObject() { Release(); }
 
 bool CD3DXObject::Load(LPCSTR pFileName) {
+    // Every failed load names the file once on stderr: the character stays undrawn, the line says why.
     CAllocateHierarchy Alloc(this);
     LPD3DXANIMATIONCONTROLLER lpLoaderController = nullptr;
-    if (FAILED(D3DXLoadMeshHierarchyFromXA(pFileName, D3DXMESH_MANAGED, Device(), &Alloc, nullptr, &pFrameRoot,
-                                           &lpLoaderController)))
+    HRESULT hr = D3DXLoadMeshHierarchyFromXA(pFileName, D3DXMESH_MANAGED, Device(), &Alloc, nullptr, &pFrameRoot,
+                                             &lpLoaderController);
+    if (FAILED(hr)) {
+        NameUnusableFile(pFileName, D3DXLoadFault(hr));
         return false;
+    }
 
     if (lpLoaderController) {
         UINT NumTracks = lpLoaderController->GetMaxNumTracks();
         UINT NumSets = lpLoaderController->GetNumAnimationSets();
         if (lpLoaderController->GetMaxNumAnimationSets() > NumTracks)
             NumTracks = lpLoaderController->GetMaxNumAnimationSets();
-        HRESULT hr = lpLoaderController->CloneAnimationController(
+        hr = lpLoaderController->CloneAnimationController(
             lpLoaderController->GetMaxNumAnimationOutputs(), lpLoaderController->GetMaxNumAnimationSets(), NumTracks,
             lpLoaderController->GetMaxNumEvents(), &lpAnimController);
         // The loader's controller goes on every path (the clone holds what it needs).
         lpLoaderController->Release();
         if (FAILED(hr)) {
             lpAnimController = nullptr;
-            return false;
+            return RefusedModel(pFileName);
         }
         for (UINT i = 1; i < NumSets; i++) {
             LPD3DXANIMATIONSET pAnimSet = nullptr;
-            if (FAILED(lpAnimController->GetAnimationSet(i, &pAnimSet))) return false;
+            if (FAILED(lpAnimController->GetAnimationSet(i, &pAnimSet))) return RefusedModel(pFileName);
             hr = lpAnimController->SetTrackAnimationSet(i, pAnimSet);
             pAnimSet->Release();
-            if (FAILED(hr)) return false;
+            if (FAILED(hr)) return RefusedModel(pFileName);
             D3DXTRACK_DESC TrackDesc;
             TrackDesc.Priority = D3DXPRIORITY_LOW;
             TrackDesc.Weight = 1.0f;
             TrackDesc.Speed = 1.0f;
             TrackDesc.Position = 0.0;
             TrackDesc.Enable = FALSE;
-            if (FAILED(lpAnimController->SetTrackDesc(i, &TrackDesc))) return false;
+            if (FAILED(lpAnimController->SetTrackDesc(i, &TrackDesc))) return RefusedModel(pFileName);
         }
     }
-    return SetupBoneMatrixPointers(pFrameRoot);
+    if (SetupBoneMatrixPointers(pFrameRoot)) return true;
+    // A bone without its frame is a damaged file; otherwise the memory for the bone pointers was refused.
+    NameUnusableFile(pFileName, ABoneHasNoFrame(pFrameRoot, pFrameRoot) ? FILE_UNREAD : FILE_REFUSED);
+    return false;
 }
 
 void CD3DXObject::Release() {

@@ -155,11 +155,12 @@ HRESULT CWaveSoundRead::Close() {
 
 void LoadWAVE(IDirectSoundBuffer8*& pDSData, const char* fname, IDirectSound8* lpDSound) {
     CWaveSoundRead reader;
-    // A file that cannot be read, or a format the device refuses, leaves the slot empty.
+    // A file that cannot be read, or a format the device refuses, leaves the slot empty and is named on
+    // stderr. Without a device nothing is tried and nothing is named.
     pDSData = nullptr;
     if (!lpDSound) return;
     if (FAILED(reader.Open(fname))) {
-        NameUnreadFile(fname);  // the sound stays silent; this line on stderr says which file
+        NameUnusableFile(fname, FILE_UNREAD);
         return;
     }
 
@@ -172,12 +173,19 @@ void LoadWAVE(IDirectSoundBuffer8*& pDSData, const char* fname, IDirectSound8* l
     dsbd.lpwfxFormat = reader.pwfxInfo;
     dsbd.guid3DAlgorithm = GUID_NULL;
 
+    // From here the file was read: whatever the device refuses is named as unusable.
     IDirectSoundBuffer* first = nullptr;
-    if (FAILED(lpDSound->CreateSoundBuffer(&dsbd, &first, nullptr)) || !first) return;
+    if (FAILED(lpDSound->CreateSoundBuffer(&dsbd, &first, nullptr)) || !first) {
+        NameUnusableFile(fname, FILE_REFUSED);
+        return;
+    }
     IDirectSoundBuffer8* buffer = nullptr;
     first->QueryInterface(IID_IDirectSoundBuffer8, reinterpret_cast<void**>(&buffer));
     first->Release();
-    if (!buffer) return;
+    if (!buffer) {
+        NameUnusableFile(fname, FILE_REFUSED);
+        return;
+    }
     pDSData = buffer;
 
     void* p1 = nullptr;
@@ -188,14 +196,20 @@ void LoadWAVE(IDirectSoundBuffer8*& pDSData, const char* fname, IDirectSound8* l
         buffer->Restore();
         hr = buffer->Lock(0, reader.ckIn.cksize, &p1, &n1, &p2, &n2, 0);
     }
-    if (FAILED(hr)) return;
+    if (FAILED(hr)) {
+        // The buffer stays in the slot, as before, without the file's samples.
+        NameUnusableFile(fname, FILE_REFUSED);
+        return;
+    }
 
     // The buffer is as long as the sample bytes the file holds (Reset lowered a chunk that runs past the
     // end of the file to its whole frames), so these reads fill all of it.
     UINT got = 0;
-    reader.Read(n1, static_cast<BYTE*>(p1), &got);
-    if (n2 != 0) reader.Read(n2, static_cast<BYTE*>(p2), &got);
+    bool read = SUCCEEDED(reader.Read(n1, static_cast<BYTE*>(p1), &got));
+    if (read && n2 != 0) read = SUCCEEDED(reader.Read(n2, static_cast<BYTE*>(p2), &got));
     buffer->Unlock(p1, n1, p2, n2);
+    // A file that fails while its samples are copied keeps what was copied, and is named as unread.
+    if (!read) NameUnusableFile(fname, FILE_UNREAD);
 }
 
 void Make3DSoundArray(IDirectSoundBuffer8** MySound, IDirectSound8* Tmp3DS, int32_t ArrayNum) {

@@ -2,4 +2,13 @@
 
 #include <cstdio>
 
-void NameUnreadFile(const char* path) { std::fprintf(stderr, "Brickmoor: could not read %s\n", path ? path : ""); }
+#include "compat/d3dx/d3dx9mesh.h"
+
+void NameUnusableFile(const char* path, FILE_FAULT fault) {
+    if (!path || !*path) return;
+    std::fprintf(stderr, "Brickmoor: could not %s %s\n", fault == FILE_UNREAD ? "read" : "use", path);
+}
+
+void NameUnreadFile(const char* path) { NameUnusableFile(path, FILE_UNREAD); }
+
+FILE_FAULT D3DXLoadFault(HRESULT hr) { return hr == D3DXERR_INVALIDDATA ? FILE_UNREAD : FILE_REFUSED; }

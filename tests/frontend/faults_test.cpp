@@ -218,6 +218,7 @@ TEST(Faults, AStartWithoutDataNamesEveryMissingFileAndFails) {
         expected.push_back(BlueprintUnread(f).path);
     expected.push_back(PicturePath("キャラ_レーダーウィンドウ.bmp"));
     EXPECT_EQ(UnreadPaths(err), expected);
+    EXPECT_EQ(err.find("could not use"), std::string::npos) << err;  // nothing was read to be refused
     EXPECT_TRUE(TitleReleased);
     EXPECT_EQ(lpDSound, nullptr);
     EXPECT_EQ(TestLiveD3DObjects(), 0);
@@ -365,6 +366,11 @@ TEST(Faults, MissingSoundsPicturesMeshesAndModelsDoNotStopThePlayer) {
                                     SoundPath("synth-sweep2.wav"), PicturePath("Config.bmp"),
                                     PicturePath("Option2.bmp"), std::string("Data/Texture/tx_brick.bmp")})
         EXPECT_NE(std::find(unread.begin(), unread.end(), path), unread.end()) << path << " unnamed in:\n" << err;
+    // The option screen's missing character model is named once, for its one load; the other one,
+    // present, is not named, and nothing present was refused.
+    EXPECT_EQ(std::count(unread.begin(), unread.end(), MeshUnread("Chara0Skin0.003_070222.x").path), 1) << err;
+    EXPECT_EQ(std::count(unread.begin(), unread.end(), MeshUnread("Chara1Skin0.003_070222.x").path), 0) << err;
+    EXPECT_EQ(err.find("could not use"), std::string::npos) << err;
     EXPECT_EQ(TestLiveD3DObjects(), 0);
 }
 

@@ -6,6 +6,7 @@
 
 #include "d3d/device_fixture.h"
 #include "compat/d3dx/d3dx9anim.h"
+#include "platform/mesh.h"
 #include "platform/model.h"
 #include "xfile/xfixture.h"
 
@@ -272,6 +273,8 @@ TEST_F(ModelTest, BadInputFailsCleanlyOrIsIgnored) {
  Animation { { Nowhere } AnimationKey { 2; 1; 0; 3; 1.0,2.0,3.0;;; } }
  Animation { { Bone1 } AnimationKey { 2; 2; 100; 3; 0.0,1.0,0.0;;, 0; 3; 0.0,1.0,0.0;;; } }
  Animation { { Bone1 } AnimationKey { 0; 1; 0; 3; 1.0,0.0,0.0;;; } })";
+    // A file that fails to load is named once on stderr as unread: it is damaged, a bone without its
+    // frame included. One that loads names nothing.
     struct Case {
         const char* what;
         std::string text;
@@ -291,7 +294,11 @@ TEST_F(ModelTest, BadInputFailsCleanlyOrIsIgnored) {
     for (const Case& c : cases) {
         model = new CD3DXObject();
         std::string path = dir.Write("bad.x", c.text);
-        EXPECT_EQ(model->Load(path.c_str()), c.loads) << c.what;
+        testing::internal::CaptureStderr();
+        const bool loaded = model->Load(path.c_str());
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(loaded, c.loads) << c.what;
+        EXPECT_EQ(err, c.loads ? "" : "Brickmoor: could not read " + path + "\n") << c.what;
         // Whatever was loaded can be animated, placed, drawn and released without harm.
         model->Update(0.3f);
         Place();
@@ -354,20 +361,101 @@ Frame F {
 }
 
 // A picture the model's material names that cannot be read: the model loads and draws without it,
-// as before, and the picture is named on stderr as the file gives its name.
-TEST_F(ModelTest, AMissingTextureIsNamedAndTheModelLoadsWithoutIt) {
-    std::string text = SkinFile();
-    const std::string material = "0.0;0.0;0.0;; }";
-    const size_t at = text.find(material);
-    ASSERT_NE(at, std::string::npos);
-    text.replace(at, material.size(), "0.0;0.0;0.0;; TextureFilename { \"Data/Texture/no_such_picture.bmp\"; } }");
+// as before, and the picture is named once on stderr as the file gives its name. A material naming no
+// file names nothing.
+TEST_F(ModelTest, AnUnreadPictureIsNamedAndTheModelLoadsWithoutIt) {
+    struct Case {
+        std::string picture;
+        const char* line;  // "read", or null for no line
+    } cases[] = {
+        {"Data/Texture/no_such_picture.bmp", "read"},
+        {dir.path(), "read"},
+        {"", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::string text = SkinFile();
+        const std::string material = "0.0;0.0;0.0;; }";
+        const size_t at = text.find(material);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, material.size(), "0.0;0.0;0.0;; TextureFilename { \"" + c.picture + "\"; } }");
+        testing::internal::CaptureStderr();
+        const bool loaded = LoadText(text);
+        const std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(loaded) << c.picture;
+        ASSERT_NE(Body(), nullptr);
+        EXPECT_EQ(Body()->lpText[0], nullptr) << c.picture;
+        EXPECT_EQ(err, c.line ? "Brickmoor: could not " + std::string(c.line) + " " + c.picture + "\n" : "")
+            << c.picture;
+        model->Release();
+        delete model;
+        model = nullptr;
+    }
+}
+
+// A picture read whole that the device refuses (a size beyond what it makes, or no device at all) is
+// named as unusable; one that cannot be read as unread, whatever size is asked for.
+TEST_F(ModelTest, APictureTheDeviceRefusesIsNamedAsUnusable) {
+    const std::string picture = dir.Write("small.bmp", Bmp24(2, 2, std::vector<uint32_t>(4, 0xFF808080u)));
+    const std::string missing = dir.path() + "/no_such_picture.bmp";
+    struct Case {
+        std::string path;
+        int32_t size;  // asked of LoadText, 0 for the picture's own
+        bool device;
+        const char* line;  // "read", "use", or null for no line
+    } cases[] = {
+        {picture, 0, true, nullptr},
+        {picture, 8192, true, "use"},
+        {picture, 0, false, "use"},
+        {missing, 8192, true, "read"},
+    };
+    for (const Case& c : cases) {
+        IDirect3DDevice9* device = holder.lpD3DDevice;
+        if (!c.device) holder.lpD3DDevice = nullptr;
+        LPDIRECT3DTEXTURE9 tex = nullptr;
+        testing::internal::CaptureStderr();
+        ::LoadText(&tex, c.path.c_str(), c.size, c.size, 0);
+        const std::string err = testing::internal::GetCapturedStderr();
+        holder.lpD3DDevice = device;
+        EXPECT_EQ(tex != nullptr, c.line == nullptr) << c.path << " " << c.size;
+        if (tex) tex->Release();
+        EXPECT_EQ(err, c.line ? "Brickmoor: could not " + std::string(c.line) + " " + c.path + "\n" : "")
+            << c.path << " " << c.size;
+    }
+}
+
+// A model file that cannot be read (missing, a folder) is named as unread; one read whole whose meshes
+// the device cannot take (there is none) as unusable. Each failed load writes exactly one line.
+TEST_F(ModelTest, AModelItCannotUseIsNamedOnce) {
+    const std::string good = dir.Write("good.x", SkinFile());
+    struct Case {
+        std::string path;
+        bool device;
+        const char* line;
+    } cases[] = {
+        {dir.path() + "/no_such_model.x", true, "read"},
+        {dir.path(), true, "read"},
+        {good, false, "use"},
+    };
+    for (const Case& c : cases) {
+        model = new CD3DXObject();
+        IDirect3DDevice9* device = holder.lpD3DDevice;
+        if (!c.device) holder.lpD3DDevice = nullptr;
+        testing::internal::CaptureStderr();
+        const bool loaded = model->Load(c.path.c_str());
+        const std::string err = testing::internal::GetCapturedStderr();
+        holder.lpD3DDevice = device;
+        EXPECT_FALSE(loaded) << c.path;
+        EXPECT_EQ(err, "Brickmoor: could not " + std::string(c.line) + " " + c.path + "\n") << c.path;
+        model->Release();
+        delete model;
+        model = nullptr;
+    }
+    // The same file with the device there loads and names nothing.
+    model = new CD3DXObject();
     testing::internal::CaptureStderr();
-    const bool loaded = LoadText(text);
-    const std::string err = testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(loaded);
-    ASSERT_NE(Body(), nullptr);
-    EXPECT_EQ(Body()->lpText[0], nullptr);
-    EXPECT_NE(err.find("Brickmoor: could not read Data/Texture/no_such_picture.bmp\n"), std::string::npos) << err;
+    const bool loaded = model->Load(good.c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(loaded);
 }
 
 TEST_F(ModelTest, DrawsThePosedModelLit) {

@@ -1,6 +1,6 @@
 // Loading wave files into buffers, voice pools and the player: the lowest silent voice starts, a
-// full pool drops the effect, and a file that cannot be read leaves an empty slot that every
-// function skips.
+// full pool drops the effect, and a file that cannot be used leaves an empty slot that every
+// function skips and is named on stderr.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -84,33 +84,58 @@ TEST_F(VoicePoolTest, LoadWaveFillsABufferOfTheFilesFormat) {
     b->Release();
 }
 
-TEST_F(VoicePoolTest, UnreadableFilesLeaveTheSlotEmpty) {
-    const std::pair<const char*, std::string> files[] = {
-        {"BadTag", Riff(Pcm(1, 44100, 16) + Chunk("data", Samples(4)), "WAVX")},
-        {"NoData", Riff(Pcm(1, 44100, 16))},
-        {"NotPcm", Riff(Chunk("fmt ", Fmt16(2, 1, 22050, 4) + U16(0)) + Chunk("data", Samples(4)))},
+// A file the loader cannot use leaves an empty slot that every function skips, and is named once on
+// stderr: "could not read" when the reader refuses it, "could not use" when the device refuses what was
+// read. Without a device nothing is tried and nothing is named.
+TEST_F(VoicePoolTest, FilesItCannotUseLeaveTheSlotEmptyAndAreNamed) {
+    const std::string badTag = Write("BadTag", Riff(Pcm(1, 44100, 16) + Chunk("data", Samples(4)), "WAVX"));
+    struct Case {
+        const char* name;
+        std::string path;
+        const char* line;  // "read", "use", or null for no line
+        IDirectSound8* device;
+    };
+    const Case cases[] = {
+        // The reader refuses these.
+        {"BadTag", badTag, "read", ds},
+        {"NoData", Write("NoData", Riff(Pcm(1, 44100, 16))), "read", ds},
         // Headers alone, their data chunks declaring 256 MiB (the largest buffer the device makes, to the
         // last whole frame: a slot left empty shows that no buffer of that size was made) and 4 GiB.
-        {"HugeDataHeader", Riff(Pcm(2, 44100, 16) + ChunkSized("data", 0x0FFFFFFCu, ""))},
-        {"HugeDataHeader4GiB", Riff(Pcm(2, 44100, 16) + ChunkSized("data", 0xFFFFFFFFu, ""))},
+        {"HugeDataHeader", Write("HugeDataHeader", Riff(Pcm(2, 44100, 16) + ChunkSized("data", 0x0FFFFFFCu, ""))),
+         "read", ds},
+        {"HugeDataHeader4GiB",
+         Write("HugeDataHeader4GiB", Riff(Pcm(2, 44100, 16) + ChunkSized("data", 0xFFFFFFFFu, ""))), "read", ds},
         // Less than one whole frame of a chunk that runs past the end of the file.
-        {"UnderOneFrame", Riff(Pcm(2, 44100, 16) + ChunkSized("data", 400, "\x01\x02\x03"))},
+        {"UnderOneFrame", Write("UnderOneFrame", Riff(Pcm(2, 44100, 16) + ChunkSized("data", 400, "\x01\x02\x03"))),
+         "read", ds},
+        {"Missing", ".\\Data\\Sound\\no_such_sound.wav", "read", ds},
+        {"Folder", badTag.substr(0, badTag.rfind('/')), "read", ds},
+        // The reader takes these; the device refuses their format or their size.
+        {"NotPcm", Write("NotPcm", Riff(Chunk("fmt ", Fmt16(2, 1, 22050, 4) + U16(0)) + Chunk("data", Samples(4)))),
+         "use", ds},
         // A block alignment of 0: the reader counts bytes, the device refuses the format.
-        {"ZeroBlockAlign", Riff(Chunk("fmt ", U16(1) + U16(1) + U32(44100) + U32(88200) + U16(0) + U16(16)) +
-                                ChunkSized("data", 100, Samples(3)))},
+        {"ZeroBlockAlign",
+         Write("ZeroBlockAlign", Riff(Chunk("fmt ", U16(1) + U16(1) + U32(44100) + U32(88200) + U16(0) + U16(16)) +
+                                      ChunkSized("data", 100, Samples(3)))),
+         "use", ds},
+        {"TwentyFourBit", Write("TwentyFourBit", Riff(Pcm(1, 44100, 24) + Chunk("data", Ramp(30)))), "use", ds},
+        {"EmptyData", Write("EmptyData", Riff(Pcm(1, 44100, 16) + Chunk("data", ""))), "use", ds},
+        // A sound that plays, but no device to make it on.
+        {"NoDevice", File("NoDevice", 4), nullptr, nullptr},
     };
-    for (auto& f : files) {
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.path.empty()) << c.name;
         IDirectSoundBuffer8* pool[5] = {};
         pool[0] = reinterpret_cast<IDirectSoundBuffer8*>(0x1);  // whatever the slot held is replaced
-        LoadWAVE(pool[0], Write(f.first, f.second).c_str(), ds);
-        EXPECT_EQ(nullptr, pool[0]) << f.first;
+        testing::internal::CaptureStderr();
+        LoadWAVE(pool[0], c.path.c_str(), c.device);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(c.line ? "Brickmoor: could not " + std::string(c.line) + " " + c.path + "\n" : "", err) << c.name;
+        EXPECT_EQ(nullptr, pool[0]) << c.name;
         Make3DSoundArray(pool, ds, 5);
         MyPlaySound(pool, 5);
-        for (auto* v : pool) EXPECT_EQ(nullptr, v) << f.first;
+        for (auto* v : pool) EXPECT_EQ(nullptr, v) << c.name;
     }
-    IDirectSoundBuffer8* missing = nullptr;
-    LoadWAVE(missing, ".\\Data\\Sound\\no_such_sound.wav", ds);
-    EXPECT_EQ(nullptr, missing);
 }
 
 // A data chunk that runs past the end of the file gives a buffer of the whole frames the file holds,
@@ -244,7 +269,7 @@ TEST_F(VoicePoolTest, PartlyEmptyPoolSkipsItsEmptySlots) {
 
 namespace {
 
-// Every sound the game loads reads, by the game's own path, into a buffer that plays.
+// Every sound the game loads reads, by the game's own path, into a buffer that plays, and names nothing.
 TEST(GameSounds, EverySoundFileLoads) {
     IDirectSound8* ds = nullptr;
     ASSERT_EQ(DS_OK, DirectSoundCreate8(nullptr, &ds, nullptr));
@@ -254,7 +279,9 @@ TEST(GameSounds, EverySoundFileLoads) {
     for (const char* n : names) {
         std::string path = std::string(".\\Data\\Sound\\") + n + ".wav";
         IDirectSoundBuffer8* b = nullptr;
+        testing::internal::CaptureStderr();
         LoadWAVE(b, path.c_str(), ds);
+        EXPECT_EQ("", testing::internal::GetCapturedStderr()) << path;
         ASSERT_NE(nullptr, b) << path;
         DWORD f = 0;
         b->GetFrequency(&f);
