@@ -43,7 +43,8 @@ public:
     HRESULT Close();
 };
 
-// Reads the wave file fname into a new buffer in pDSData (left null when the file cannot be read).
+// Reads the wave file fname into a new buffer in pDSData (left null when the file cannot be read or the
+// device refuses its format, and then named on stderr; left null without a device, with no line).
 void LoadWAVE(IDirectSoundBuffer8*& pDSData, const char* fname, IDirectSound8* lpDSound);
 // Turns the buffer in MySound[0] into ArrayNum voices sharing its data.
 void Make3DSoundArray(IDirectSoundBuffer8** MySound, IDirectSound8* Tmp3DS, int32_t ArrayNum);
