@@ -108,7 +108,7 @@ TEST_F(ProgramFolderPaths, TheWorkingDirectoryFirstThenBesideTheProgram) {
     // A folder matching the exact name does not hide a regular file matching by case, one folder up.
     fs::create_directories("data/object/twin.txt");
     Touch("Data/Object/Twin.TXT");
-    Touch(p + "data/object/twin.txt");
+    Touch(p + "Data/Object/twin.txt");
     // No regular file anywhere: the path of what is there, the working directory's first.
     fs::create_directories("Data/Object/nofile.txt");
     fs::create_directories(p + "Data/Object/nofile.txt");
@@ -147,6 +147,9 @@ TEST_F(ProgramFolderPaths, TheWorkingDirectoryFirstThenBesideTheProgram) {
         EXPECT_EQ(c, 'x');
         close(fd);
     }
+    // A writer held on the pipe, so that an open that waited for one could not hang the test.
+    const int writer = open("Data/Sound/onlypipe.wav", O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
     const struct {
         const char* gamePath;
         int error;
@@ -156,9 +159,13 @@ TEST_F(ProgramFolderPaths, TheWorkingDirectoryFirstThenBesideTheProgram) {
                    {".\\Data\\none.x", ENOENT}};
     for (const auto& r : refused) {
         errno = 0;
-        EXPECT_EQ(OpenGameFile(r.gamePath), -1) << r.gamePath;
-        EXPECT_EQ(errno, r.error) << r.gamePath;
+        const int refusedFd = OpenGameFile(r.gamePath);
+        const int error = errno;
+        EXPECT_EQ(refusedFd, -1) << r.gamePath;
+        if (refusedFd >= 0) close(refusedFd);
+        EXPECT_EQ(error, r.error) << r.gamePath;
     }
+    close(writer);
 }
 
 #ifdef BRICKMOOR_PROGRAM
