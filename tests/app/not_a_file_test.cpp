@@ -194,7 +194,9 @@ TEST(NotAFile, PipesAndFoldersAreRefusedAtOnceAsMissingFiles) {
         }
         EXPECT_FALSE(waited) << "a loader waited on a pipe";
         // (A watchdog that fired has closed the test's own writers.)
-        if (!waited) EXPECT_EQ(after, before) << "a refusal left a descriptor open, or closed one";
+        if (!waited) {
+            EXPECT_EQ(after, before) << "a refusal left a descriptor open, or closed one";
+        }
         EXPECT_FALSE(o.sound);
         EXPECT_FALSE(o.picture);
         EXPECT_FALSE(o.plainPicture);
