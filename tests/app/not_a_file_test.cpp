@@ -95,8 +95,9 @@ std::map<int, std::string> OpenDescriptors() {
     }
     while (dirent* de = readdir(dir)) {
         if (de->d_name[0] == '.' || std::atoi(de->d_name) == dirfd(dir)) continue;
+        const std::string link = std::string("/proc/self/fd/") + de->d_name;
         char target[4096];
-        const ssize_t n = readlink((std::string("/proc/self/fd/") + de->d_name).c_str(), target, sizeof target);
+        const ssize_t n = readlink(link.c_str(), target, sizeof target);
         fds[std::atoi(de->d_name)] = n >= 0 ? std::string(target, (size_t)n) : std::string("?");
     }
     closedir(dir);
