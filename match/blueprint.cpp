@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "compat/win/files.h"
 #include "match/match.h"
 #include "platform/sound.h"
 #include "platform/unread.h"

@@ -3,6 +3,7 @@
 
 #include "compat/d3d/d3d_internal.h"
 #include "compat/d3dx/d3dx9mesh.h"
+#include "compat/win/files.h"
 
 #include <SDL.h>
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "compat/win/files.h"
 #include "compat/win/win32.h"
 
 namespace xfile {

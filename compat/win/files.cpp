@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "compat/win/files.h"
 #include "compat/win/win32.h"
 
 int OpenGameFile(const char* gamePath) {

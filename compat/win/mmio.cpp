@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 
+#include "compat/win/files.h"
 #include "compat/win/mmsystem.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 typedef uint8_t BYTE;
 typedef uint16_t WORD;
@@ -215,21 +216,11 @@ MMRESULT timeEndPeriod(UINT period);
 // ---- Paths ----
 // Resolves a game path such as ".\Data\Texture\a.bmp": backslashes become slashes, relative to the
 // working directory, and when the exact name does not exist each component is matched without regard
-// to case. A relative path found nowhere below the working directory is looked for in the same way
-// below the program's own folder. Returns the path to open (the converted path itself when nothing
-// matches).
-#include <cstdio>
-#include <string>
+// to case. A relative path with no regular file below the working directory is looked for in the same
+// way below the program's own folder. Only a regular file (or a link to one) is taken; when neither
+// folder holds one, the path of whatever is there under the name, working directory first, and when
+// nothing is, the converted path itself. Opening goes through OpenGameFile (compat/win/files.h).
 std::string ResolveGamePath(const char* gamePath);
-
-// Opens a game path for reading, as every data loader does (pictures, .x files, waves, blueprints):
-// resolved as above, and only when it is a regular file. A folder, a named pipe, a device or a socket is
-// refused at once, never waited on (opening a pipe to read would wait for a writer). Returns a blocking,
-// read-only, close-on-exec descriptor, or -1 with errno set (ENOENT when the file is missing, EISDIR for
-// a folder, ENODEV for anything else that is no regular file).
-int OpenGameFile(const char* gamePath);
-// The same opened as a stdio stream for binary reading, or null.
-FILE* OpenGameFileStream(const char* gamePath);
 
 // The window the game created (or null); the graphics device attaches to it.
 struct SDL_Window;

@@ -320,6 +320,12 @@ bool PathExists(const std::string& p) {
     return ::stat(p.c_str(), &st) == 0;
 }
 
+// Kinds as stat sees them: a link counts as what it points to.
+bool IsKind(const std::string& p, mode_t kind) {
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == kind;
+}
+
 // Finds the relative or absolute path p below base ("" for the working directory, else a folder
 // ending in '/'): the exact name, or else each component matched without regard to case. Returns
 // base + the name found, or "" when some component is missing.
@@ -357,6 +363,50 @@ std::string FindBelow(const std::string& base, const std::string& p) {
     }
     return resolved;
 }
+
+// Below the folder `dir` ("" for the working directory, else ending in '/'), the regular file that
+// comps[i..] name, each component its exact name or else any name equal to it without regard to case.
+// Every folder that matches is tried in turn, the exact name first, so a folder or a pipe whose name
+// matches never hides a regular file that matches as well. Returns "" when none does.
+std::string FindRegularIn(const std::string& dir, const std::vector<std::string>& comps, size_t i) {
+    const std::string& comp = comps[i];
+    const bool last = i + 1 == comps.size();
+    auto tryName = [&](const std::string& name) {
+        const std::string path = dir + name;
+        if (last) return IsKind(path, S_IFREG) ? path : std::string();
+        return IsKind(path, S_IFDIR) ? FindRegularIn(path + "/", comps, i + 1) : std::string();
+    };
+    std::string found = tryName(comp);
+    if (!found.empty()) return found;
+    std::vector<std::string> others;
+    if (DIR* d = opendir(dir.empty() ? "." : dir.c_str())) {
+        while (dirent* de = readdir(d))
+            if (strcasecmp(de->d_name, comp.c_str()) == 0 && comp != de->d_name) others.push_back(de->d_name);
+        closedir(d);
+    }
+    for (const std::string& name : others) {
+        found = tryName(name);
+        if (!found.empty()) return found;
+    }
+    return std::string();
+}
+
+// FindBelow, but only a regular file (or a link to one) counts as found.
+std::string FindRegularBelow(const std::string& base, const std::string& p) {
+    if (IsKind(base + p, S_IFREG)) return base + p;
+    // A path that ends in a folder's name ("a/", "a/.", "a/..") names no regular file.
+    const std::string tail = p.substr(p.rfind('/') + 1);
+    if (tail.empty() || tail == "." || tail == "..") return std::string();
+    std::vector<std::string> comps;
+    for (size_t pos = p[0] == '/' ? 1 : 0; pos <= p.size();) {
+        size_t next = p.find('/', pos);
+        if (next == std::string::npos) next = p.size();
+        std::string comp = p.substr(pos, next - pos);
+        pos = next + 1;
+        if (!comp.empty() && comp != ".") comps.push_back(comp);
+    }
+    return FindRegularIn(p[0] == '/' ? "/" : base, comps, 0);
+}
 }  // namespace
 
 const std::string& ProgramFolder() {
@@ -381,14 +431,17 @@ std::string ResolveGamePath(const char* gamePath) {
         if (ch == '\\') ch = '/';
     while (p.rfind("./", 0) == 0) p.erase(0, 2);
     if (p.empty()) return p;
-    std::string found = FindBelow("", p);
-    if (!found.empty()) return found;
     // Started from another folder, the data beside the program is found all the same.
-    if (p[0] != '/' && !ProgramFolder().empty()) {
-        found = FindBelow(ProgramFolder(), p);
-        if (!found.empty()) return found;
-    }
-    return p;
+    const bool besideProgram = p[0] != '/' && !ProgramFolder().empty();
+    // Only a regular file is taken: a folder or a pipe under the name does not hide the file beside
+    // the program.
+    std::string found = FindRegularBelow("", p);
+    if (found.empty() && besideProgram) found = FindRegularBelow(ProgramFolder(), p);
+    if (!found.empty()) return found;
+    // No regular file anywhere: whatever is there under the name, for the opener to refuse.
+    found = FindBelow("", p);
+    if (found.empty() && besideProgram) found = FindBelow(ProgramFolder(), p);
+    return found.empty() ? p : found;
 }
 
 // ---------------------------------------------------------------- links for the headless harness

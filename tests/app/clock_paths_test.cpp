@@ -1,12 +1,15 @@
 // The millisecond clock against the system's uptime, and game paths found beside the program when the
-// working directory does not hold them (in-process and by starting the built program elsewhere).
+// working directory holds no regular file under the name (in-process and by starting the built
+// program elsewhere).
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +23,7 @@
 
 #include "common/scratch_folder.h"
 #include "compat/testing/testing.h"
+#include "compat/win/files.h"
 #include "compat/win/internal.h"
 
 extern char** environ;
@@ -88,6 +92,28 @@ TEST_F(ProgramFolderPaths, TheWorkingDirectoryFirstThenBesideTheProgram) {
     Touch(p + "Data/Xfile/only_beside.x");
     Touch("Data/XFILE/Both.X");
     Touch(p + "Data/Xfile/both.x");
+    // Only a regular file in the working directory is taken; anything else under the name leaves the
+    // file beside the program to be found.
+    fs::create_directories("Data/Object/Start.txt");
+    Touch(p + "Data/Object/Start.txt");
+    ASSERT_EQ(mkfifo("Data/Sound/pipe.wav", 0600), 0);
+    Touch(p + "Data/Sound/pipe.wav");
+    fs::create_directory_symlink(cwd.Path() + "/Data/Object/Start.txt", "Data/Object/dirlink.txt");
+    Touch(p + "Data/Object/dirlink.txt");
+    fs::create_symlink(cwd.Path() + "/Data/gone.txt", "Data/Object/dangling.txt");
+    Touch(p + "Data/Object/dangling.txt");
+    Touch("Data/Object/target.txt");
+    fs::create_symlink(cwd.Path() + "/Data/Object/target.txt", "Data/Object/link.txt");  // counts as the file
+    Touch(p + "Data/Object/link.txt");
+    // A folder matching the exact name does not hide a regular file matching by case, one folder up.
+    fs::create_directories("data/object/twin.txt");
+    Touch("Data/Object/Twin.TXT");
+    Touch(p + "Data/Object/twin.txt");
+    // No regular file anywhere: the path of what is there, the working directory's first.
+    fs::create_directories("Data/Object/nofile.txt");
+    fs::create_directories(p + "Data/Object/nofile.txt");
+    ASSERT_EQ(mkfifo("Data/Sound/onlypipe.wav", 0600), 0);
+    fs::create_directories(p + "Data/Object/onlydir.txt");
     struct Case {
         const char* gamePath;
         std::string expected;
@@ -99,8 +125,47 @@ TEST_F(ProgramFolderPaths, TheWorkingDirectoryFirstThenBesideTheProgram) {
         {".\\Data\\Xfile\\both.x", "Data/XFILE/Both.X"},                          // matched by case, still first
         {".\\Data\\none.x", "Data/none.x"},                                       // missing everywhere
         {"/nowhere/Data/Sound/puni.wav", "/nowhere/Data/Sound/puni.wav"},         // an absolute path stays
+        {".\\Data\\Object\\Start.txt", p + "Data/Object/Start.txt"},               // a folder here
+        {".\\Data\\Sound\\pipe.wav", p + "Data/Sound/pipe.wav"},                   // a named pipe here
+        {".\\Data\\Object\\dirlink.txt", p + "Data/Object/dirlink.txt"},           // a link to a folder here
+        {".\\Data\\Object\\dangling.txt", p + "Data/Object/dangling.txt"},         // a link to nothing here
+        {".\\Data\\Object\\link.txt", "Data/Object/link.txt"},
+        {".\\data\\object\\twin.txt", "Data/Object/Twin.TXT"},
+        {".\\Data\\Object\\nofile.txt", "Data/Object/nofile.txt"},
+        {".\\Data\\Sound\\onlypipe.wav", "Data/Sound/onlypipe.wav"},
+        {".\\Data\\Object\\onlydir.txt", p + "Data/Object/onlydir.txt"},
     };
     for (const Case& c : cases) EXPECT_EQ(ResolveGamePath(c.gamePath), c.expected) << c.gamePath;
+
+    // Through the opener: the folder in the working directory hides nothing, and where no regular file
+    // exists the opener refuses what is there, as before.
+    const int fd = OpenGameFile(".\\Data\\Object\\Start.txt");
+    EXPECT_GE(fd, 0) << std::strerror(errno);
+    if (fd >= 0) {
+        char c = 0;
+        EXPECT_EQ(read(fd, &c, 1), 1);
+        EXPECT_EQ(c, 'x');
+        close(fd);
+    }
+    // A writer held on the pipe, so that an open that waited for one could not hang the test.
+    const int writer = open("Data/Sound/onlypipe.wav", O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    const struct {
+        const char* gamePath;
+        int error;
+    } refused[] = {{".\\Data\\Object\\nofile.txt", EISDIR},
+                   {".\\Data\\Sound\\onlypipe.wav", ENODEV},
+                   {".\\Data\\Object\\onlydir.txt", EISDIR},
+                   {".\\Data\\none.x", ENOENT}};
+    for (const auto& r : refused) {
+        errno = 0;
+        const int refusedFd = OpenGameFile(r.gamePath);
+        const int error = errno;
+        EXPECT_EQ(refusedFd, -1) << r.gamePath;
+        if (refusedFd >= 0) close(refusedFd);
+        EXPECT_EQ(error, r.error) << r.gamePath;
+    }
+    close(writer);
 }
 
 #ifdef BRICKMOOR_PROGRAM
@@ -118,14 +183,18 @@ bool NonZeroFrom(const std::string& file, size_t* from) {
     return found;
 }
 
-// The built program started from an empty folder finds its data beside itself: no error box, and the
-// title is reached (its music is the first sound the program plays; SDL's disk driver records it).
+// The built program started from a folder that holds no data file finds its data beside itself, even
+// where a folder or a named pipe lies in a data file's place: no error box, and the title is reached (its
+// music, the pipe's name here, is the first sound the program plays; SDL's disk driver records it).
 // SIGTERM reaches the program as a window close, so it then ends through its normal shutdown.
 TEST(ProgramStartedElsewhere, ReachesTheTitleWithoutAnErrorBoxAndEndsCleanly) {
     ScratchFolder folder("run");
     ASSERT_FALSE(folder.Path().empty());
     ASSERT_TRUE(fs::exists(fs::path(BRICKMOOR_PROGRAM).parent_path() / "Data"));
     const std::string sound = folder.Path() + "/sound.raw", errors = folder.Path() + "/stderr.txt";
+    ASSERT_TRUE(folder.MakeFolders("Data/Object/Start.txt"));
+    ASSERT_TRUE(folder.MakeFolders("Data/Sound"));
+    ASSERT_EQ(mkfifo((folder / "Data/Sound/loop_18.wav").c_str(), 0600), 0);
 
     std::vector<std::string> env;
     for (char** e = environ; *e; e++) {
@@ -189,7 +258,7 @@ TEST(ProgramStartedElsewhere, ReachesTheTitleWithoutAnErrorBoxAndEndsCleanly) {
     // Nothing was written into the folder it was started from but what the test asked for.
     for (const auto& entry : fs::directory_iterator(folder.Path())) {
         const std::string name = entry.path().filename().string();
-        EXPECT_TRUE(name == "sound.raw" || name == "stderr.txt") << name;
+        EXPECT_TRUE(name == "sound.raw" || name == "stderr.txt" || name == "Data") << name;
     }
 }
 #endif
