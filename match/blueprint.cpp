@@ -144,7 +144,7 @@ int OpenObject(const char* fn, _OBJECT* TmpObject) {
 void ObjectLoadError() {
     // The message names no file: the path goes to stderr beside it. The program cannot go on without
     // the blueprint, so the quit that follows ends it with a failure status.
-    if (!UnreadObjectFile.empty()) NameUnreadFile(UnreadObjectFile.c_str());
+    if (!UnreadObjectFile.empty()) NameUnusableFile(UnreadObjectFile.c_str(), FILE_UNREAD);
     MessageBoxA(NULL, "オブジェクトが正常に読み込めませんでした。", "エラー", MB_OK);
     DataErrorFlag = true;
     PostQuitMessage(0);

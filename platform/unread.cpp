@@ -9,6 +9,4 @@ void NameUnusableFile(const char* path, FILE_FAULT fault) {
     std::fprintf(stderr, "Brickmoor: could not %s %s\n", fault == FILE_UNREAD ? "read" : "use", path);
 }
 
-void NameUnreadFile(const char* path) { NameUnusableFile(path, FILE_UNREAD); }
-
 FILE_FAULT D3DXLoadFault(HRESULT hr) { return hr == D3DXERR_INVALIDDATA ? FILE_UNREAD : FILE_REFUSED; }

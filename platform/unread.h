@@ -15,9 +15,6 @@ enum FILE_FAULT {
 // path, as a material without a picture) writes nothing.
 void NameUnusableFile(const char* path, FILE_FAULT fault);
 
-// NameUnusableFile(path, FILE_UNREAD), for the loaders that only read.
-void NameUnreadFile(const char* path);
-
 // The fault a failed D3DX load means: D3DXERR_INVALIDDATA when the file could not be read or parsed,
 // any other failure the device (or the memory behind it) refused what was read.
 FILE_FAULT D3DXLoadFault(HRESULT hr);

@@ -60,13 +60,15 @@ struct BmpHeader {
     bool keepAlpha = false;  // the pixels carry alpha that D3DX keeps
 };
 
+// The BMP codings (the header's compression field) the reader decodes.
+constexpr uint32_t kPlain = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3;
+
 // Whether SDL's reader decodes pixels of this coding at this depth into the picture they hold: none at
 // 1, 2, 4, 8, 16, 24 and 32 bits, RLE8 at 8 bits, RLE4 at 4 bits, bit fields at 16 and 32 bits (in a
 // 64-byte OS/2 header, coding 3 is Huffman instead). Anything else it would take as plain pixels and show
 // bytes that are not the picture: JPEG or PNG inside a BMP, CMYK, codings at other depths, depths no
 // coding has.
 bool DecodesCoding(uint32_t headerSize, uint32_t bits, uint32_t compression) {
-    constexpr uint32_t kPlain = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3;
     switch (compression) {
         case kPlain: return bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
         case kRle8: return bits == 8;
@@ -107,7 +109,6 @@ bool ReadBmpHeader(const unsigned char* b, size_t n, uint64_t fileSize, BmpHeade
     }
     if (w <= 0 || h <= 0 || w > int64_t(kMaxTextureSize) || h > int64_t(kMaxTextureSize)) return false;
     if (!DecodesCoding(headerSize, bits, compression)) return false;
-    constexpr uint32_t kPlain = 0, kBitFields = 3;
     uint64_t headersEnd = 14 + uint64_t(headerSize);
     if (compression == kBitFields) headersEnd = std::max<uint64_t>(headersEnd, 14 + 52);
     if (fileSize < headersEnd || Le32At(b + 10) < headersEnd) return false;
@@ -222,8 +223,8 @@ bool ToArgb(Surface surface, bool keepAlpha, Picture* pic) {
 // Reads and decodes a BMP (any other format is refused like an unreadable file). Its header is read
 // first: a picture larger than any texture the device makes, and one the reader would show as bytes
 // that are not its pixels, are refused like it before a byte of it is decoded. SDL's reader then decodes
-// it: Windows and OS/2 headers, rows bottom-up or top-down, 1 to 32 bits, RLE8 and RLE4, bit fields,
-// pixels wherever after the headers the header says they start.
+// it: Windows and OS/2 headers, rows bottom-up or top-down, the codings and depths DecodesCoding lets
+// through, pixels wherever after the headers the header says they start.
 bool ReadPicture(LPCSTR gamePath, Picture* pic) {
     if (!gamePath || !*gamePath) return false;
     // Only a regular file opens: a folder or a pipe is refused at once, as an unreadable file.

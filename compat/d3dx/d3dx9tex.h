@@ -46,8 +46,10 @@ struct PALETTEENTRY {
 // of 0 keys nothing. Pictures are opaque unless a 32- or 16-bit BMP names an alpha mask in its bit fields,
 // or a plain 32-bit BMP has a fourth byte that is not 0 in some pixel (D3DX reads that as A8R8G8B8).
 // Channels narrower than 8 bits widen to the nearest of 256 steps. A BMP whose header declares a side
-// beyond the device's largest texture is refused before it is decoded, one whose pixels point past its
-// palette once they are read; any other format is refused like an unreadable file. The path goes through
+// beyond the device's largest texture is refused before it is decoded, and so is one this reader cannot
+// show as its picture (a coding it does not decode at that depth, a file that ends inside its headers or
+// whose pixels are said to start inside them); one whose pixels point past its palette is refused once
+// they are read; any other format is refused like an unreadable file. The path goes through
 // the game's path resolution.
 HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* pDevice, LPCSTR pSrcFile, UINT Width, UINT Height,
                                      UINT MipLevels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, DWORD Filter,
